@@ -1,0 +1,97 @@
+/* All that a program needs to run ZOR scripts through QRCORE32.dll. Plain C.
+ *
+ * The host owns an interpreter's memory: a context block, a variable table and a reserved address
+ * range for texts. It calls DoDaDllInit with operations 0 to 3, runs scripts with ProcessDaBatBuffer,
+ * and ends with operation 99. host/interpreter.cpp is a complete example. */
+#ifndef ZOR_HOST_H
+#define ZOR_HOST_H
+
+#include "zor/extender.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Both blocks are allocated with GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, ...). */
+#define ZOR_CONTEXT_SIZE 32768
+#define ZOR_VARIABLE_RECORD_SIZE (sizeof(void*) == 4 ? 76 : 96)
+
+#define ZOR_INTERFACE_VERSION 0x1300
+#define ZOR_INTERFACE_ACKNOWLEDGED 0x5A13
+#define ZOR_INITIALISED 76
+
+/* Operations of DoDaDllInit, with the arguments that each uses. */
+enum ZorOperation {
+    ZOR_OP_CHECK_INTERFACE = 0, /* value: ZOR_INTERFACE_VERSION */
+    ZOR_OP_INITIALISE = 1,      /* number: the host's module; text6: its product name */
+    ZOR_OP_BIND_TABLE = 2, /* window; value: the table; number: its records; text6, text7: settings section, file */
+    ZOR_OP_BIND_HEAP = 3,  /* value: the range's base; number: bytes committed; text7: a ZorHeapInfo */
+    ZOR_OP_TEAR_DOWN = 99  /* text7: the host's callback, or null */
+};
+
+/* Lets the engine commit more of the reserved range. It must outlive the interpreter. */
+typedef struct ZorHeapInfo {
+    uint8_t InUse; /* not 0 */
+    uint8_t Reserved1[7];
+    void* Base;
+    uint8_t Reserved2[412 - sizeof(void*)];
+    uint32_t CommittedSize;
+} ZorHeapInfo;
+
+/* The requests of DLLServices that every host is likely to need. */
+enum ZorHostRequest {
+    ZOR_SET_PRODUCT_TEXTS = 0, /* text1: product line; text2: notice */
+    ZOR_SET_HOOKS = 3,         /* number1: ZorHook bits */
+    ZOR_GET_RUN_ERROR = 4,
+    ZOR_GET_RUN_RESULT = 5, /* 1 the text ended, -1 it returned, 0 an error or a stop ended it */
+    ZOR_GET_LAST_LINE_OFFSET = 6,
+    ZOR_STOP = 7,            /* number1: whether the user is told */
+    ZOR_SET_PARAMETERS = 11, /* text1 (ANSI) or text2 (UTF-16) is split into param1 ... paramN */
+    ZOR_SET_LOG_MODE = 23,   /* number1: 0 or 1; text1: the log file */
+    ZOR_GET_LOGGED = 25,     /* text1, text2: buffers of number1 bytes for the last box's text and caption */
+    ZOR_SET_OPTIONS = 39,    /* number1: ZorOption bits */
+    ZOR_SET_SCRIPT_FILE = 40 /* text1: the script's full path */
+};
+
+/* Moments at which the engine calls the host's callback with a negative request. */
+enum ZorHook {
+    ZOR_HOOK_POLL = 1, /* request -1, first text "1": from every message pump */
+    ZOR_HOOK_LINE = 2, /* request -1, first text "2" or "3": before every line */
+    ZOR_HOOK_CALL = 4, /* request -4: around every Call */
+    ZOR_HOOK_FILE = 8  /* request -5: when the running script file changes */
+};
+
+enum ZorOption {
+    ZOR_OPTION_EXPAND_INCLUDES = 1, /* #include lines are expanded before the run */
+    ZOR_OPTION_CALL_INCLUDES = 2    /* an #include met while running becomes a Call */
+};
+
+/* Error numbers from 9000 up say why a script ended; they have no message. */
+enum ZorControlCode {
+    ZOR_CODE_EXIT = 9000,
+    ZOR_CODE_STOPPED = 9012,
+    ZOR_CODE_FROM_CALL = 9013,
+    ZOR_CODE_FROM_EXTENDER = 9014,
+    ZOR_CODE_FROM_FUNCTION = 9015,
+    ZOR_CODE_FROM_ERROR_EVENT = 9016,
+    ZOR_CODE_TERMINATED = 9019,
+    ZOR_CODE_CANCELLED = 9999
+};
+
+/* The types of the exports of the same names. */
+typedef uint32_t __cdecl ZorDoDaDllInit(HWND window, HGLOBAL context, uintptr_t value, int16_t operation,
+                                        uintptr_t number, const void* text6, const void* text7);
+
+/* Runs the zero-terminated text in the movable block `script`, which is changed and may be
+ * reallocated. `keywords` ends with a record whose name is empty; record i is request i of the callback. */
+typedef uint32_t __cdecl ZorProcessDaBatBuffer(HWND window, HGLOBAL context, HGLOBAL script, ZorEntry* callback,
+                                               const KeywordRecord* keywords);
+
+/* `context` is the locked context block. */
+typedef int32_t __cdecl ZorLoadMyString(void* context, HINSTANCE module, uint32_t id, char* buffer, int32_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,91 @@
+#include "base/platform.h"
+
+#include "base/text.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace zor {
+namespace {
+
+PlatformFlags DetectPlatform() {
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    GetVersionExA(&version);
+    const DWORD major = version.dwMajorVersion;
+    const DWORD minor = version.dwMinorVersion;
+
+    PlatformFlags flags;
+    flags.OsMajorVersion = major;
+    flags.OsMinorVersion = minor;
+    flags.IsWin9x = version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+    flags.IsWinNT = version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+    flags.IsWin95 = flags.IsWin9x && major == 4 && minor == 0;
+    flags.IsWin95First = flags.IsWin95 && LOWORD(version.dwBuildNumber) <= 1000;
+    flags.IsWin98 = flags.IsWin9x && major == 4 && minor == 10;
+    flags.IsWinMe = flags.IsWin9x && major == 4 && minor == 90;
+    flags.IsWin98OrMe = flags.IsWin98 || flags.IsWinMe;
+    flags.HasNewShell = flags.IsWin9x || (flags.IsWinNT && major >= 4);
+    flags.IsWin2000OrLater = flags.IsWinNT && major >= 5;
+    flags.IsWinXP = flags.IsWinNT && major == 5 && minor != 0;
+    flags.IsVistaOrLater = flags.IsWinNT && major >= 6;
+    flags.DbcsEnabled = GetSystemMetrics(SM_DBCSENABLED) != 0;
+
+    if (flags.IsWin2000OrLater) {
+        const auto isWow64Process = SystemFunction<decltype(IsWow64Process)>("KERNEL32.DLL", "IsWow64Process");
+        BOOL wow64 = FALSE;
+        flags.IsWow64 = isWow64Process && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
+    }
+    return flags;
+}
+
+bool HasAccess(const void* address, size_t size, DWORD protections) {
+    auto position = reinterpret_cast<uintptr_t>(address);
+    if (size > UINTPTR_MAX - position) return false;
+
+    for (const uintptr_t end = position + size; position < end;) {
+        MEMORY_BASIC_INFORMATION region;
+        if (!VirtualQuery(reinterpret_cast<void*>(position), &region, sizeof region)) return false;
+        if (region.State != MEM_COMMIT || !(region.Protect & protections) || (region.Protect & PAGE_GUARD)) {
+            return false;
+        }
+        position = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
+    }
+    return true;
+}
+
+constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
+}  // namespace
+
+HINSTANCE DllInstance() {
+    return reinterpret_cast<HINSTANCE>(&__ImageBase);
+}
+
+void InitPlatform() {
+    static bool done = false;
+    if (std::exchange(done, true)) return;
+    Platform = DetectPlatform();
+    InitCharacterTable();
+}
+
+HMODULE SystemModule(const char* name) {
+    if (const HMODULE loaded = GetModuleHandleA(name)) return loaded;
+
+    char directory[MAX_PATH] = "";
+    GetSystemDirectoryA(directory, MAX_PATH);
+    return LoadLibraryA((std::string(directory) + '\\' + name).c_str());
+}
+
+bool IsKeyPressed(int virtualKey) {
+    return GetKeyState(virtualKey) < 0 || GetAsyncKeyState(virtualKey) < 0;
+}
+
+bool IsReadable(const void* address, size_t size) {
+    return HasAccess(address, size, kWritable | PAGE_READONLY | PAGE_EXECUTE_READ);
+}
+
+bool IsWritable(const void* address, size_t size) {
+    return HasAccess(address, size, kWritable);
+}
+
+}  // namespace zor

@@ -1,0 +1,68 @@
+// Stand-ins for what no subsystem defines yet. This file is linked last and the linker takes the first
+// definition, so a real one elsewhere replaces its stand-in without any change here.
+#include "engine/builtin.h"
+#include "engine/int_control.h"
+#include "engine/services.h"
+#include "interaction/event_sound.h"
+#include "interaction/foreground.h"
+
+// clang-format off
+namespace zor {
+
+#define KEYWORD(name, spelling, kind)
+#define CONSTANT(name, value)
+#define INTERNAL(name, spelling, signature)
+#define FUNCTION(name, signature) extern const Builtin kBuiltin##name{Undefined};
+static void Undefined(Call& call) { call.Context.Fail(Error::FunctionNotDefined); }
+#include "resources/keywords.inc"
+#define REQUEST(number) INT_CONTROL(number, nullptr);
+#include "resources/int_control.inc"
+
+bool ForceForeground(InterpreterContext&, HWND, ActivationFor) { return false; }
+bool AllowUserInput(InterpreterContext&, bool) { return false; }
+int32_t PlayEventSound(InterpreterContext&, Text<char>, int32_t) { return 0; }
+
+std::optional<std::string> LocateFile(Text<char> name) {
+    char path[MAX_PATH];
+    if (!SearchPathA(nullptr, name.c_str(), nullptr, MAX_PATH, path, nullptr)) return std::nullopt;
+    return path;
+}
+bool ChangeDir(InterpreterContext&, Text<char> path) { return SetCurrentDirectoryA(path.c_str()); }
+
+bool RegisterNotifyWindowClass() { return true; }
+bool RegisterDialogClass() { return true; }
+bool RegisterOldDialogClass() { return true; }
+bool RegisterDialogBoxClass() { return true; }
+int32_t MeasureDefaultWindowBottom(InterpreterContext&) { return 0; }
+void FreeLoadedLibraries(InterpreterContext&) {}
+void ShutdownExtenders(InterpreterContext&) {}
+void UnloadExtenders(InterpreterContext&) {}
+
+bool CopyVariantValue(InterpreterContext&, const ValueFields&, ValueFields&) { return false; }
+bool ShareVariantValue(InterpreterContext&, const ValueFields&, ValueFields&) { return false; }
+void ClearVariant(InterpreterContext&, ValueFields&) {}
+bool ConvertVariantValue(InterpreterContext&, ValueFlags, ValueFields&) { return false; }
+bool VariantValueForCompare(InterpreterContext&, ValueFields&) { return false; }
+bool ArgToComValue(InterpreterContext&, Value&) { return false; }
+bool IsVariantString(const ValueFields&) { return false; }
+bool VariantNeedsFloat(const ValueFields&) { return false; }
+std::string VariantTypeText(const ValueFields&) { return {}; }
+void DoOleObjectCall(InterpreterContext& context, Value&) { context.Fail(Error::FunctionNotDefined); }
+void ReadSafeArrayElement(InterpreterContext&, VariableTable&, Slot, Value&) {}
+void WriteSafeArrayElement(InterpreterContext&, VariableTable&, Slot, Value&) {}
+int32_t SafeArrayArrInfo(InterpreterContext&, const ValueFields&, int32_t) { return 0; }
+bool ForEachComFetch(InterpreterContext& context, VariableTable&, Slot, Value&) { return context.Fail(Error::FunctionNotDefined); }
+void ForEachComReset(InterpreterContext&, VariableTable&, Slot) {}
+
+bool RunErrorDialog(InterpreterContext& context, bool) {
+    return MessageBoxOrLog(context, context.Host.HostWindow, context.Errors.ErrorLineText, context.Errors.ErrorMessageText, MB_OKCANCEL) == IDOK;
+}
+
+bool ObserveLineStart(InterpreterContext&) { return true; }
+void ObserveLineResult(InterpreterContext&, const Value&) {}
+void ObserveLastLine(InterpreterContext&) {}
+void ObserveEndOfText(InterpreterContext&, bool) {}
+void ObserveCall(InterpreterContext&, StatementClass, bool) {}
+void ObserveErrorModeChange(InterpreterContext&) {}
+
+}  // namespace zor

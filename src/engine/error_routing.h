@@ -1,0 +1,16 @@
+// Decides what a line's error means: the end of the script, a jump or call to the script's handler,
+// or a report to the user.
+#pragma once
+
+#include "engine/line_loop.h"
+
+namespace zor {
+
+/// Routes the error in the context, which the line has just left there.
+RunResult RouteError(InterpreterContext& context, RunningLine& line);
+
+/// The right side of an assignment has failed. When a handler function takes the error, `value` is
+/// what the handler wants assigned, the error becomes TakenByHandler and the answer is true.
+bool AskHandlerForValue(InterpreterContext& context, Value& value);
+
+}  // namespace zor

@@ -1,0 +1,59 @@
+// Runs prepared script cases through the DLL, each in a fresh interpreter, all in one process.
+//
+//     script_runner.exe LIST
+//
+// LIST names a folder on each line. A folder holds case.qrt, the directory `work` to run it in and
+// perhaps `drive`, the steps for the window driver, and `dialogs`, which keeps log mode off. The runner
+// adds `out`, and when the case has ended `status`: "ok" or the error number, then the message.
+#include <cstdio>
+
+#include "interpreter.h"
+#include "window_driver.h"
+
+namespace {
+
+using namespace zorhost;
+
+void Append(const std::wstring& path, std::string_view text) {
+    FILE* file = _wfopen(path.c_str(), L"ab");
+    const std::string bytes = Narrow(Widen(text), CP_UTF8) + '\n';
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+std::string RunCase(const std::wstring& folder) {
+    const auto print = [&](std::string_view text) { Append(folder + L"\\out", text); };
+    Interpreter::Options options;
+    options.Dialogs = ReadFileBytes((folder + L"\\dialogs").c_str()).has_value();
+    const auto interpreter = Interpreter::Create(print, options);
+    if (!interpreter) return "the interpreter did not start";
+    interpreter->SetParameters({});
+
+    const std::wstring path = folder + L"\\case.qrt";
+    WindowDriver driver(ReadFileBytes((folder + L"\\drive").c_str()).value_or(""), print);
+    const Outcome outcome = interpreter->Run(ReadFileBytes(path.c_str()).value(), Narrow(path));
+    if (const std::string trouble = driver.Finish(); !trouble.empty()) return "driver\n" + trouble;
+    return outcome.Succeeded
+               ? "ok"
+               : std::to_string(outcome.ErrorNumber) + '\n' + outcome.Message + " in: " + outcome.FailingLine;
+}
+
+}  // namespace
+
+int wmain(int count, wchar_t** arguments) {
+    if (count != 2) return 2;
+    // Scripts find zor.exe and the fixture programs through this.
+    wchar_t program[MAX_PATH];
+    const std::wstring self(program, GetModuleFileNameW(nullptr, program, MAX_PATH));
+    SetEnvironmentVariableW(L"ZOR_BIN", self.substr(0, self.rfind(L'\\') + 1).c_str());
+
+    const std::wstring list = Widen(ReadFileBytes(arguments[1]).value());
+    for (size_t start = 0, end; (end = list.find(L'\n', start)) != list.npos; start = end + 1) {
+        const std::wstring folder = list.substr(start, end - start);
+        SetCurrentDirectoryW((folder + L"\\work").c_str());
+        const std::string status = RunCase(folder);
+        SetCurrentDirectoryW(L"C:\\");
+        Append(folder + L"\\status", status);
+    }
+    return 0;
+}
