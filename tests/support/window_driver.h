@@ -1,13 +1,23 @@
 // Plays the user while a script waits in a modal box: a second thread that follows steps, one to a line.
+// ID is a control's id, or 0 for the window itself; the text of a message box has the id 65535.
 //
-//     window TITLE     wait for a visible window of this process whose title begins so; later steps act on it
-//     click ID         press a button; if that closes the window, the next `window` waits for another
-//     type ID TEXT     set a control's text
-//     select ID INDEX  select an item of a list box
-//     print ID         print a control's text, or with ID 0 the title; a list box prints its items joined by '|'
+//     window TITLE         wait for a visible, enabled window of this process whose title begins so; later
+//                          steps act on it
+//     click ID             press a button, which must be visible and enabled
+//     type ID TEXT         set a control's text
+//     select ID ITEM       select an item of a list box, by its index or as "text"
+//     open ID ITEM         double-click that item
+//     key VIRTUAL-KEY      press a real key
+//     close                use the close box
+//     resize WIDTH HEIGHT  give the window a new size
 //     post MESSAGE WPARAM LPARAM
-//     key VIRTUAL-KEY  press a real key
-//     close            ask the window to close
+//
+//     print ID             print a control's text; a list box prints its items joined by '|'
+//     state ID             print those of "hidden disabled checked focused" that apply, or "plain"
+//     place ID             print left, top, width and height: a control's in the client area, the window's on screen
+//     send ID MESSAGE WPARAM LPARAM     print the answer
+//
+// In texts, both ways, {000A} is a control character or one that the ANSI code page lacks.
 #pragma once
 
 #include <windows.h>
@@ -26,10 +36,14 @@ public:
     std::string Finish();
 
 private:
+    struct Step;
+
     void Run();
-    bool Step(const std::string& verb, const std::string& rest);
+    bool Act(const Step& step);
+    bool Inspect(const Step& step);
     bool AwaitWindow(const std::string& title);
     void Settle() const;
+    void GiveUp(const std::string& step);
 
     const std::string steps_;
     const Printer print_;
