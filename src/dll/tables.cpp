@@ -14,9 +14,10 @@ namespace zor {
 
 const Builtin* FindBuiltin(Token token) {
     switch (token) {
-#define FUNCTION(name, signature)             \
-    case Token::name: return &kBuiltin##name; \
-        #include "resources/keywords.inc"
+// clang-format off
+#define FUNCTION(name, signature) case Token::name: return &kBuiltin##name;
+#include "resources/keywords.inc"
+        // clang-format on
         default: return nullptr;
     }
 }
@@ -27,9 +28,10 @@ const Builtin* FindBuiltin(Token token) {
 
 IntControlHandler FindIntControlRequest(int32_t number) {
     switch (number) {
-#define REQUEST(number)                      \
-    case number: return kIntControl##number; \
-        #include "resources/int_control.inc"
+// clang-format off
+#define REQUEST(number) case number: return kIntControl##number;
+#include "resources/int_control.inc"
+        // clang-format on
         default: return nullptr;
     }
 }

@@ -52,7 +52,8 @@ std::wstring ButtonCaption(const InterpreterContext& context, int button) {
     constexpr size_t kLongestCaption = 39;
     const std::wstring& chosen = context.Settings.ButtonNameOverrides[button == IDOK ? 0 : 1];
     if (!chosen.empty()) return chosen;
-    return LoadText<wchar_t>(context, button == IDOK ? Label::OkButton : Label::CancelButton).substr(0, kLongestCaption);
+    return LoadText<wchar_t>(context, button == IDOK ? Label::OkButton : Label::CancelButton)
+        .substr(0, kLongestCaption);
 }
 
 void SetButtonCaptions(InterpreterContext& context, HWND dialog) {

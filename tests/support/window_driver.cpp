@@ -164,7 +164,8 @@ bool WindowDriver::Act(const Step& step) {
     if (verb == "window") return AwaitWindow(step.Rest);
     if (verb == "close") return PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
     if (verb == "post") return PostMessageW(window_, numbers[0], numbers[1], numbers[2]);
-    if (verb == "resize") return SetWindowPos(window_, nullptr, 0, 0, numbers[0], numbers[1], SWP_NOMOVE | SWP_NOZORDER);
+    if (verb == "resize")
+        return SetWindowPos(window_, nullptr, 0, 0, numbers[0], numbers[1], SWP_NOMOVE | SWP_NOZORDER);
     if (verb == "key") {
         for (const DWORD flags : {0, KEYEVENTF_KEYUP}) keybd_event(static_cast<BYTE>(numbers[0]), 0, flags, 0);
         return true;
@@ -172,7 +173,8 @@ bool WindowDriver::Act(const Step& step) {
 
     if (!IsWindowVisible(step.Control) || !IsWindowEnabled(step.Control)) return false;
     const std::string text = After(step.Rest, ' ');
-    if (verb == "type") return SendMessageW(step.Control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Unescaped(text).c_str()));
+    if (verb == "type")
+        return SendMessageW(step.Control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Unescaped(text).c_str()));
     if (verb == "select") return Select(step.Control, text);
     if (verb != "click" && (verb != "open" || !Select(step.Control, text))) return false;
     Notify(step.Control, verb == "click" ? BN_CLICKED : LBN_DBLCLK);
@@ -196,7 +198,8 @@ bool WindowDriver::Inspect(const Step& step) {
 }
 
 bool WindowDriver::AwaitWindow(const std::string& title) {
-    for (const DWORD start = GetTickCount(); !scriptEnded_ && GetTickCount() - start < kPatience; Sleep(kPollInterval)) {
+    for (const DWORD start = GetTickCount(); !scriptEnded_ && GetTickCount() - start < kPatience;
+         Sleep(kPollInterval)) {
         for (const HWND window : UsableWindows()) {
             window_ = window;
             if (TextOf(window).starts_with(title)) return true;
