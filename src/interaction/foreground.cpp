@@ -1,0 +1,137 @@
+#include "interaction/foreground.h"
+
+#include "engine/pump.h"
+
+namespace zor {
+namespace {
+
+/// The values of IntControl 61 and 62.
+enum class Method : int32_t {
+    Plain,
+    Click,
+    MinimiseAndSwitch,
+    LiftLockTimeout,
+    AttachInput,
+    DummyDialog,
+};
+
+bool CallSwitchToThisWindow(HWND window) {
+    const auto switchTo = SystemFunction<decltype(SwitchToThisWindow)>("USER32.DLL", "SwitchToThisWindow");
+    if (switchTo) switchTo(window, TRUE);
+    return switchTo != nullptr;
+}
+
+void SetZOrder(HWND window, HWND place) {
+    SetWindowPos(window, place, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void ClickAt(int x, int y) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    SetCursorPos(x, y);
+    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    Sleep(0);
+    SetCursorPos(cursor.x, cursor.y);
+}
+
+/// Raises the window above all others and clicks on the corner of its frame, as a user would.
+bool ForceByClick(InterpreterContext& context, HWND window) {
+    const bool wasTopmost = GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST;
+    ShowWindow(window, SW_SHOW);
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    SetZOrder(window, HWND_TOP);
+    if (!wasTopmost) SetZOrder(window, HWND_TOPMOST);
+
+    const bool switched = CallSwitchToThisWindow(window);
+    if (IsWindowVisible(window) && IsWindowEnabled(window) && !IsIconic(window))
+        ClickAt(frame.left + 1, frame.bottom - 1);
+
+    if (!wasTopmost) SetZOrder(window, HWND_NOTOPMOST);
+    PumpMessages(context);
+    return switched;
+}
+
+bool ForceWithoutLockTimeout(HWND window) {
+    const auto setTimeout = [](uintptr_t timeout) {
+        SystemParametersInfoA(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<void*>(timeout), 0);
+    };
+    DWORD timeout = 0;
+    SystemParametersInfoA(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0);
+    if (timeout != 0) setTimeout(0);
+    const bool forced = SetForegroundWindow(window);
+    if (timeout != 0) setTimeout(timeout);
+    return forced;
+}
+
+/// A thread that shares the input state of the foreground thread may give the foreground away.
+bool ForceByAttaching(HWND window) {
+    const HWND front = GetForegroundWindow();
+    const DWORD frontThread = front ? GetWindowThreadProcessId(front, nullptr) : 0;
+    const bool attached = front && AttachThreadInput(frontThread, GetCurrentThreadId(), TRUE);
+    const bool forced = SetForegroundWindow(window);
+    if (!attached) return forced;
+
+    AttachThreadInput(frontThread, GetCurrentThreadId(), FALSE);
+    // Under Wine the foreground goes back with the detached thread.
+    return GetForegroundWindow() == window ? forced : SetForegroundWindow(window) != FALSE;
+}
+
+bool Force(InterpreterContext& context, HWND window, Method method);
+
+INT_PTR CALLBACK DummyDlgProc(HWND dialog, UINT message, WPARAM, LPARAM parameter) {
+    constexpr UINT_PTR kCloseTimer = 4;
+    if (message == WM_INITDIALOG) {
+        if (!SetTimer(dialog, kCloseTimer, 0, nullptr)) EndDialog(dialog, 1);
+
+        auto& context = *reinterpret_cast<InterpreterContext*>(parameter);
+        const auto method = static_cast<Method>(context.Settings.DialogActivationMethod);
+        if (method > Method::Plain)
+            Guarded(context, [&] { Force(context, dialog, std::min(method, Method::AttachInput)); });
+        return TRUE;
+    }
+    if (message != WM_TIMER) return FALSE;
+    KillTimer(dialog, kCloseTimer);
+    EndDialog(dialog, 1);
+    return TRUE;
+}
+
+/// A process that has just had an active window of its own may pass the foreground on.
+void RunDummyDialog(InterpreterContext& context) {
+    DialogBoxParamA(DllInstance(), "DUMMY", context.Host.HostWindow, DummyDlgProc, reinterpret_cast<LPARAM>(&context));
+}
+
+bool Force(InterpreterContext& context, HWND window, Method method) {
+    switch (method) {
+        case Method::Click: return ForceByClick(context, window);
+        case Method::MinimiseAndSwitch: ShowWindow(window, SW_MINIMIZE); return CallSwitchToThisWindow(window);
+        case Method::LiftLockTimeout: return ForceWithoutLockTimeout(window);
+        case Method::DummyDialog:
+            if (GetForegroundWindow() != window) RunDummyDialog(context);
+            [[fallthrough]];
+        case Method::AttachInput: return ForceByAttaching(window);
+        default: return SetForegroundWindow(window);
+    }
+}
+
+}  // namespace
+
+bool ForceForeground(InterpreterContext& context, HWND window, ActivationFor purpose) {
+    const int32_t method = purpose == ActivationFor::Script ? context.Settings.ScriptActivationMethod
+                                                            : context.Settings.DialogActivationMethod;
+    return method >= 0 && Force(context, window, static_cast<Method>(method));
+}
+
+decltype(BlockInput)*& BlockInputEntry() {
+    static auto* entry = SystemFunction<decltype(BlockInput)>("USER32.DLL", "BlockInput");
+    return entry;
+}
+
+bool AllowUserInput(InterpreterContext&, bool allow) {
+    if (!(Platform.IsWin98OrMe || Platform.IsWin2000OrLater) || !BlockInputEntry()) return false;
+    BlockInputEntry()(!allow);
+    return true;
+}
+
+}  // namespace zor

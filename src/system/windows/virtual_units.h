@@ -1,0 +1,63 @@
+// Scripts measure in virtual units: the primary screen, or a client area, is 1000 wide and 1000 high.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace zor {
+
+constexpr int32_t kVirtualExtent = 1000;
+
+inline SIZE ScreenSize() {
+    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+inline SIZE SizeOf(const RECT& rectangle) {
+    return {rectangle.right - rectangle.left, rectangle.bottom - rectangle.top};
+}
+
+inline SIZE ClientSize(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return SizeOf(client);
+}
+
+/// Some functions cut a fraction off and others round it; scripts see the difference.
+enum class Rounding { TowardZero, Nearest };
+
+/// value * numerator / denominator, without overflow on the way.
+inline LONG Scale(LONG value, LONG numerator, LONG denominator, Rounding rounding) {
+    if (rounding == Rounding::Nearest) return MulDiv(value, numerator, denominator);
+    return denominator == 0 ? 0 : static_cast<LONG>(int64_t{value} * numerator / denominator);
+}
+
+inline POINT ToPixels(POINT units, SIZE area, Rounding rounding) {
+    return {Scale(units.x, area.cx, kVirtualExtent, rounding), Scale(units.y, area.cy, kVirtualExtent, rounding)};
+}
+
+inline POINT ToVirtual(POINT pixels, SIZE area, Rounding rounding) {
+    return {Scale(pixels.x, kVirtualExtent, area.cx, rounding), Scale(pixels.y, kVirtualExtent, area.cy, rounding)};
+}
+
+inline POINT TopLeft(const RECT& rectangle) {
+    return {rectangle.left, rectangle.top};
+}
+
+inline POINT BottomRight(const RECT& rectangle) {
+    return {rectangle.right, rectangle.bottom};
+}
+
+inline RECT RectBetween(POINT topLeft, POINT bottomRight) {
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+inline RECT ToPixels(const RECT& units, SIZE area, Rounding rounding) {
+    return RectBetween(ToPixels(TopLeft(units), area, rounding), ToPixels(BottomRight(units), area, rounding));
+}
+
+inline RECT ToVirtual(const RECT& pixels, SIZE area, Rounding rounding) {
+    return RectBetween(ToVirtual(TopLeft(pixels), area, rounding), ToVirtual(BottomRight(pixels), area, rounding));
+}
+
+}  // namespace zor
