@@ -1,0 +1,75 @@
+"""The kinds of benchmark. A function `workloads` in each bench/*.py yields them; scripts/bench runs them.
+
+Scripts run in an empty directory, which `setup(folder)` may fill first. Times are the best of a few runs,
+with the time of an empty script subtracted.
+"""
+from dataclasses import dataclass
+from typing import Callable, Optional
+
+
+@dataclass
+class Versus:
+    """The same algorithm in ZOR and in VBScript. Both must print the same."""
+    name: str
+    zor: str
+    vbscript: str
+    limit: float = 1.0
+    setup: Optional[Callable] = None
+    headline: bool = False  # counts in the geometric mean
+
+    def measure(self, bench):
+        ours, our_output = bench.time(self.zor, self.setup)
+        theirs, their_output = bench.time(self.vbscript, self.setup, vbscript=True)
+        if our_output != their_output:
+            raise RuntimeError(f"ZOR printed {our_output!r}, VBScript {their_output!r}")
+        return ours / theirs, f"{ours:.2f} s, VBScript {theirs:.2f} s"
+
+
+@dataclass
+class Ratio:
+    """One ZOR script against another, such as a built-in against the bare system call."""
+    name: str
+    script: str
+    baseline: str
+    limit: float
+    setup: Optional[Callable] = None
+
+    def measure(self, bench):
+        ours, baseline = (bench.time(script, self.setup)[0] for script in (self.script, self.baseline))
+        return ours / baseline, f"{ours:.2f} s, baseline {baseline:.2f} s"
+
+
+@dataclass
+class Linear:
+    """`script(size)` against `script(size / 4)`; `setup` takes the folder and the size."""
+    name: str
+    script: Callable
+    size: int
+    setup: Optional[Callable] = None
+    limit: float = 5.0
+
+    def measure(self, bench):
+        small, large = (bench.time(self.script(size), self.setup and (lambda folder: self.setup(folder, size)))[0]
+                        for size in (self.size // 4, self.size))
+        return large / small, f"{small:.2f} s, then {large:.2f} s"
+
+
+@dataclass
+class Flat:
+    """The growth, in MB, of the peak memory from `script(passes / 10)` to `script(passes)`."""
+    name: str
+    script: Callable
+    passes: int
+    limit: float = 1.0
+
+    def measure(self, bench):
+        warm, full = (bench.run(self.script(passes)).megabytes for passes in (self.passes // 10, self.passes))
+        return full - warm, f"{warm:.1f} MB, then {full:.1f} MB"
+
+
+@dataclass
+class Custom:
+    """`measure(bench)` gives the figure and a remark; see Bench in scripts/bench."""
+    name: str
+    measure: Callable
+    limit: float

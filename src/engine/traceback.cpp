@@ -1,0 +1,48 @@
+#include "engine/traceback.h"
+
+#include "engine/script_buffer.h"
+
+namespace zor {
+namespace {
+
+const char* FrameName(const StructFrame& frame) {
+    constexpr const char* kCallSiteNames[] = {"<udf>", "<dlg_callback>", "<err_handler>", "<com_event>"};
+    if (frame.IsGosub()) return "gosub";
+    switch (frame.Tag) {
+        case FrameTag::Then: return "if";
+        case FrameTag::Else: return "else";
+        case FrameTag::Function: return kCallSiteNames[frame.ReEntry];
+        default: return BuiltinKeywords()[static_cast<size_t>(frame.Tag)].Name;
+    }
+}
+
+}  // namespace
+
+std::string DescribeStructFrame(const InterpreterContext& context, size_t index, FrameFormat format) {
+    constexpr size_t kLongestLine = 255, kLineColumn = 32, kFileColumn = 20;
+    constexpr std::string_view kEllipsis = "...";
+    const StructFrame& frame = context.Run.Structures.Frames()[index];
+    const SourceLocation location = frame.Line.Buffer ? OffsetToFileLine(context, frame.Line) : SourceLocation{};
+    const int number = static_cast<int>(index + 1);
+
+    std::string line(Cut<char>(location.LineText, kLongestLine));
+    if (format == FrameFormat::Plain) {
+        return Format("%d\t%s\t%d\t%s\t%s", number, FrameName(frame), location.Line, line.c_str(),
+                      location.File.c_str());
+    }
+    if (line.size() > kLineColumn)
+        line = std::string(Cut<char>(line, kLineColumn - kEllipsis.size())).append(kEllipsis);
+    const std::string_view name = std::string_view(location.File).substr(LastPathDelim<char>(location.File) + 1);
+    return Format("%3d %-14s %6d %-32s ", number, FrameName(frame), location.Line, line.c_str())
+        .append(Cut(name, kFileColumn));
+}
+
+std::string BuildStructureStackText(const InterpreterContext& context, FrameFormat format, std::string_view separator) {
+    std::string text;
+    for (size_t index = 0; index < context.Run.Structures.Depth(); ++index) {
+        text.append(index > 0 ? separator : "").append(DescribeStructFrame(context, index, format));
+    }
+    return text;
+}
+
+}  // namespace zor
