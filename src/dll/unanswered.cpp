@@ -60,6 +60,7 @@ bool RunErrorDialog(InterpreterContext& context, bool) {
 
 bool ObserveLineStart(InterpreterContext&) { return true; }
 void ObserveLineResult(InterpreterContext&, const Value&) {}
+void ObserveKeywordLookup(InterpreterContext&) {}
 void ObserveLastLine(InterpreterContext&) {}
 void ObserveEndOfText(InterpreterContext&, bool) {}
 void ObserveCall(InterpreterContext&, StatementClass, bool) {}

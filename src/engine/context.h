@@ -14,6 +14,7 @@
 
 namespace zor {
 
+struct LineReport;
 struct UdfRecord;
 
 /// A script line, a token, a message: what the engine keeps of any of them.
@@ -77,6 +78,7 @@ struct ScopeState {
     TraceMode Trace = TraceMode::Off;
     TraceMode SavedTraceMode = TraceMode::Off;  // the caller's
     std::string TracePath;
+    std::shared_ptr<LineReport> TraceLastLine;  // what the next record of the trace describes
 };
 
 /// What the last statement was, for the trace and the debugger.
@@ -204,6 +206,8 @@ struct InterpreterContext {
     std::vector<KeywordRecord> ExtenderFunctions;
     /// Raised whenever a word may have changed its meaning, which outdates the cached tokens.
     uint32_t KeywordGeneration = 0;
+    /// A diagnostic wants to see every keyword lookup, so none may be cached.
+    bool ObserveLookups = false;
 
     ScopeState Scope;
     RunState Run;

@@ -112,6 +112,19 @@ void FinishCall(InterpreterContext& context, RunResult outcome, MessageId carrie
     context.Fail(carrier);
 }
 
+/// Runs the text that `load` gives, inside the Call frame that has just been pushed.
+template <typename Load>
+RunResult RunCalledText(InterpreterContext& context, Load load, Value& result) {
+    std::optional<ScriptBuffer> buffer;  // outlives the frames and positions that point into it
+    const CalleeScope scope(context, context.Run.CallDepth, false);
+    const RunResult outcome = Guarded(context, [&] {
+        std::optional<std::string> text = load();
+        return text ? RunScriptBuffer(context, buffer.emplace(std::move(*text)), result) : RunResult::Stop;
+    });
+    FinishCall(context, outcome, Error::FromCall, result);
+    return outcome;
+}
+
 bool BindParameters(InterpreterContext& context, const UdfRecord& function, std::span<Value> arguments) {
     VariableTable& table = *context.Variables;
     for (size_t index = 0; index < std::min(function.Parameters.size(), arguments.size()); ++index) {
@@ -215,16 +228,13 @@ int32_t CallUdfByName(InterpreterContext& context, HWND window, std::string_view
     return ValueToInteger(context, result) ? result.Integer : -1;
 }
 
-RunResult RunScriptFile(InterpreterContext& context, const std::string& path, Value& result) {
-    auto text = LoadScriptFile(context, path);
-    if (!text) return RunResult::Stop;
-    ScriptBuffer buffer(std::move(*text));
-
-    // Nothing may point into the text once it is gone.
-    const Restore lastLine(context.Run.LastLine);
-    const ScopeExit closeStructures(
-        [&context, depth = context.Run.Structures.Depth()] { CutStructures(context, depth); });
-    return RunScriptBuffer(context, buffer, result);
+Value CallScriptText(InterpreterContext& context, std::string text) {
+    Value result(context);
+    NormalizeLineEnds(text);
+    if (PushCallFrame(context, FrameTag::Call, CallSite::Script))
+        RunCalledText(
+            context, [&] { return std::optional(std::move(text)); }, result);
+    return result;
 }
 
 template <typename Char>
@@ -243,9 +253,8 @@ Value DoCall(InterpreterContext& context, Text<char> file, Text<Char> parameters
         NotifyCall(context, *path, Passage::Entering);
         if (IsObserved(context)) ObserveCall(context, StatementClass::Call, true);
 
-        const CalleeScope scope(context, context.Run.CallDepth, false);
-        outcome = Guarded(context, [&] { return RunScriptFile(context, *path, result); });
-        FinishCall(context, outcome, Error::FromCall, result);
+        outcome = RunCalledText(
+            context, [&] { return LoadScriptFile(context, *path); }, result);
     }
     NotifyFileChange(context, PassageOf(outcome));
     NotifyCall(context, *path, PassageOf(outcome));

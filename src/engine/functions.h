@@ -51,7 +51,7 @@ int32_t CallUdfByName(InterpreterContext& context, HWND window, std::string_view
 template <typename Char>
 Value DoCall(InterpreterContext& context, Text<char> file, Text<Char> parameters);
 
-/// Loads and runs a script file in the current scope.
-RunResult RunScriptFile(InterpreterContext& context, const std::string& path, Value& result);
+/// Runs a text as if it were a called file, but leaves the parameters and the current file as they are.
+Value CallScriptText(InterpreterContext& context, std::string text);
 
 }  // namespace zor

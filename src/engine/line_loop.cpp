@@ -101,7 +101,7 @@ private:
 
     /// A line that runs only once is not worth a cache.
     LexemeCache* CacheOf(ScriptLine& line) const {
-        if (!std::exchange(line.HasRun, true)) return nullptr;
+        if (!std::exchange(line.HasRun, true) || context_.ObserveLookups) return nullptr;
         LexemeCache& cache = line.Tokens;
         if (cache.IndexAt.empty() || cache.KeywordGeneration != context_.KeywordGeneration) {
             cache.KeywordGeneration = context_.KeywordGeneration;
@@ -123,9 +123,9 @@ private:
         RunResult outcome = tooLong ? context_.Fail(Error::LineTooLong)
                                     : Guarded(context_, [&] { return ExecuteStatement(context_, running_, value); });
         context_.Errors.LastErrorNumber = context_.ErrorNumber;
+        if (context_.Failed()) outcome = RouteError(context_, running_);
         if (IsObserved(context_)) ObserveLineResult(context_, value);
 
-        if (context_.Failed()) outcome = RouteError(context_, running_);
         if (outcome == RunResult::Return) result_ = std::move(value);
         if (outcome != RunResult::GoOn && IsObserved(context_)) ObserveLastLine(context_);
         return outcome;

@@ -36,8 +36,8 @@ bool StoreLoopVariable(InterpreterContext& context, const VariableName& name, Va
 }
 
 /// Evaluates the To clause, counts on if asked to, and tells whether the body is to run.
-bool TestCounter(InterpreterContext& context, const StructFrame& frame, bool countOn) {
-    Value limit(context), step(context, 1), counter(context);
+bool TestCounter(InterpreterContext& context, const StructFrame& frame, bool countOn, Value& counter) {
+    Value limit(context), step(context, 1);
     if (!NextExpression(context, limit) || !RequireCounter(context, limit)) return false;
 
     VariableTable& table = *context.Variables;
@@ -147,7 +147,7 @@ StructFrame* PushLoop(InterpreterContext& context, FrameTag tag, const ScriptPos
     return frame;
 }
 
-bool ExecuteFor(InterpreterContext& context, RunningLine& line) {
+bool ExecuteFor(InterpreterContext& context, RunningLine& line, Value& counter) {
     const TokenState& tokens = context.Tokens;
     VariableName name;
     if (!ReadLoopVariable(context, Error::ForSyntax, name) || !NextToken(context)) return false;
@@ -162,14 +162,14 @@ bool ExecuteFor(InterpreterContext& context, RunningLine& line) {
     StructFrame* frame = PushLoop(context, FrameTag::For, line.Position, toClause, 0);
     if (!frame) return false;
     frame->LoopVariable = name;
-    return EnterOrEnd(context, line, *frame, TestCounter(context, *frame, false));
+    return EnterOrEnd(context, line, *frame, TestCounter(context, *frame, false, counter));
 }
 
-bool ExecuteTo(InterpreterContext& context, RunningLine& line) {
+bool ExecuteTo(InterpreterContext& context, RunningLine& line, Value& counter) {
     context.Statement.Class = StatementClass::Loop;
     StructFrame* frame = context.Run.Structures.Top();
     if (!frame || frame->Tag != FrameTag::For) return context.Fail(Error::MisplacedTo);
-    if (frame->SkipBits == 0) return EnterOrEnd(context, line, *frame, TestCounter(context, *frame, true));
+    if (frame->SkipBits == 0) return EnterOrEnd(context, line, *frame, TestCounter(context, *frame, true, counter));
     frame->SkipBits = kSkipWhole;
     return true;
 }

@@ -1,14 +1,14 @@
-// For and ForEach. Each function starts after its keyword.
+// For and ForEach. Each function starts after its keyword; the value of a For line is its counter.
 #pragma once
 
 #include "engine/line_loop.h"
 
 namespace zor {
 
-bool ExecuteFor(InterpreterContext& context, RunningLine& line);
+bool ExecuteFor(InterpreterContext& context, RunningLine& line, Value& counter);
 
 /// Next jumps back into the For's line, to its To clause, which counts on and tests again.
-bool ExecuteTo(InterpreterContext& context, RunningLine& line);
+bool ExecuteTo(InterpreterContext& context, RunningLine& line, Value& counter);
 
 /// Opens the loop, or takes its next element when Next has jumped back.
 bool ExecuteForEach(InterpreterContext& context, RunningLine& line);

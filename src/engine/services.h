@@ -78,7 +78,7 @@ inline bool IsObserved(const InterpreterContext& context) {
 
 /// Before CurrentLine runs. False when the user ends the script in the debugger.
 bool ObserveLineStart(InterpreterContext& context);
-/// After its statement, before any error is routed.
+/// After its statement has run and any error has been routed.
 void ObserveLineResult(InterpreterContext& context, const Value& value);
 /// After a line that ended the script, the called file or the function, by a Return too.
 void ObserveLastLine(InterpreterContext& context);
@@ -87,5 +87,7 @@ void ObserveEndOfText(InterpreterContext& context, bool structureLeftOpen);
 /// In the caller's scope, on either side of a UdfCall or a Call. CurrentUdf or CurrentScriptFile names the callee.
 void ObserveCall(InterpreterContext& context, StatementClass kind, bool entering);
 void ObserveErrorModeChange(InterpreterContext& context);
+/// Before the tokenizer looks for a keyword at the parse pointer. Called while ObserveLookups is set.
+void ObserveKeywordLookup(InterpreterContext& context);
 
 }  // namespace zor

@@ -131,8 +131,9 @@ private:
         switch (token) {
             case Token::If: return If() ? Then() : RunResult::Stop;
             case Token::While: return ResultOf(While());
-            case Token::For: return ResultOf(skipped_ ? PushSkippedLoop(FrameTag::For) : ExecuteFor(context_, line_));
-            case Token::To: return ResultOf(ExecuteTo(context_, line_));
+            case Token::For:
+                return ResultOf(skipped_ ? PushSkippedLoop(FrameTag::For) : ExecuteFor(context_, line_, value_));
+            case Token::To: return ResultOf(ExecuteTo(context_, line_, value_));
             case Token::ForEach:
                 return ResultOf(skipped_ ? PushSkippedLoop(FrameTag::ForEach) : ExecuteForEach(context_, line_));
             case Token::Switch:

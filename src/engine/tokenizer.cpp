@@ -2,6 +2,7 @@
 
 #include "engine/array.h"
 #include "engine/pointers.h"
+#include "engine/services.h"
 
 namespace zor {
 namespace {
@@ -18,6 +19,7 @@ public:
     bool Scan() {
         if (*at_ == 0 || *at_ == ';') return true;
         if (IsDigit(*at_) || *at_ == '.') return ScanNumber();
+        if (context_.ObserveLookups) ObserveKeywordLookup(context_);
         if (IsAlpha(*at_) || *at_ == '@' || *at_ == '_') return ScanName();
         if (IsQuote(*at_)) return ScanString();
 
