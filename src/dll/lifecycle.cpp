@@ -9,6 +9,7 @@
 #include "engine/settings_store.h"
 #include "engine/texts.h"
 #include "interaction/foreground.h"
+#include "native/dll_load.h"
 
 namespace zor {
 
@@ -17,7 +18,6 @@ bool RegisterDialogClass();
 bool RegisterOldDialogClass();
 bool RegisterDialogBoxClass();
 int32_t MeasureDefaultWindowBottom(InterpreterContext& context);
-void FreeLoadedLibraries(InterpreterContext& context);
 void ShutdownExtenders(InterpreterContext& context);
 void UnloadExtenders(InterpreterContext& context);
 

@@ -44,6 +44,8 @@ void ClearVariant(InterpreterContext&, ValueFields&) {}
 bool ConvertVariantValue(InterpreterContext&, ValueFlags, ValueFields&) { return false; }
 bool VariantValueForCompare(InterpreterContext&, ValueFields&) { return false; }
 bool ArgToComValue(InterpreterContext&, Value&) { return false; }
+bool VariantValueForExtender(InterpreterContext&, ValueFields&) { return false; }
+bool ObjectToDispatchForExtender(InterpreterContext&, ValueFields&) { return false; }
 bool IsVariantString(const ValueFields&) { return false; }
 bool VariantNeedsFloat(const ValueFields&) { return false; }
 std::string VariantTypeText(const ValueFields&) { return {}; }
