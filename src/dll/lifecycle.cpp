@@ -2,6 +2,7 @@
 #include <atomic>
 #include <ctime>
 
+#include "base/paths.h"
 #include "engine/functions.h"
 #include "engine/pump.h"
 #include "engine/run.h"
@@ -120,14 +121,6 @@ void ReportHeapFault(InterpreterContext& context, VHeap::Fault fault, DWORD code
                     MB_SETFOREGROUND);
 }
 
-/// Lets drive-relative names such as "C:file" start from the right directory.
-void PublishDriveDirectory() {
-    char directory[MAX_PATH] = "";
-    if (GetCurrentDirectoryA(MAX_PATH, directory) >= MAX_PATH || directory[1] != ':') return;
-    const char name[] = {'=', ToUpper(directory[0]), ':', 0};
-    SetEnvironmentVariableA(name, directory);
-}
-
 bool BindHeap(InterpreterContext& context, uintptr_t base, uintptr_t size, const void* record) {
     if (context.ActiveRuns > 0) return false;
     if (context.Variables) context.Variables->Clear(context);  // their texts lie in the old heap
@@ -138,7 +131,7 @@ bool BindHeap(InterpreterContext& context, uintptr_t base, uintptr_t size, const
                            info && info->InUse ? info : nullptr))
         return false;
     PumpMessages(context);
-    PublishDriveDirectory();
+    PublishDriveDirectory<char>();
     return true;
 }
 

@@ -22,13 +22,6 @@ bool ForceForeground(InterpreterContext&, HWND, ActivationFor) { return false; }
 bool AllowUserInput(InterpreterContext&, bool) { return false; }
 int32_t PlayEventSound(InterpreterContext&, Text<char>, int32_t) { return 0; }
 
-std::optional<std::string> LocateFile(Text<char> name) {
-    char path[MAX_PATH];
-    if (!SearchPathA(nullptr, name.c_str(), nullptr, MAX_PATH, path, nullptr)) return std::nullopt;
-    return path;
-}
-bool ChangeDir(InterpreterContext&, Text<char> path) { return SetCurrentDirectoryA(path.c_str()); }
-
 bool RegisterNotifyWindowClass() { return true; }
 bool RegisterDialogClass() { return true; }
 bool RegisterOldDialogClass() { return true; }

@@ -1,5 +1,6 @@
 #include "engine/functions.h"
 
+#include "base/paths.h"
 #include "engine/pump.h"
 #include "engine/script_text.h"
 #include "engine/services.h"
@@ -242,7 +243,7 @@ Value DoCall(InterpreterContext& context, Text<char> file, Text<Char> parameters
     Value result(context);
     DoParseData(context, parameters);
     if (context.Failed()) return result;
-    const auto path = LocateFile(file);
+    const auto path = FindFileOnPath(file);
     if (!path) return context.Fail(Error::CallFileNotFound);
     if (!PushCallFrame(context, FrameTag::Call, CallSite::Script)) return result;
 

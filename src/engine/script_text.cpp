@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/file_io.h"
+#include "base/paths.h"
 #include "engine/errors.h"
 #include "engine/services.h"
 #include "engine/texts.h"
@@ -26,21 +28,6 @@ std::string MakeLineRecord(int32_t line, std::string_view file) {
 
 void ReportLoadFailure(InterpreterContext& context, MessageId reason) {
     ShowErrorDialog(context, LoadText(reason), Error::ExecutionError, Severity::Fatal);
-}
-
-OwnedHandle OpenForReading(const std::string& path) {
-    return OwnedHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-}
-
-/// Nothing when the file cannot be read to its end. Throws std::bad_alloc for one that is too large.
-std::optional<std::string> ReadWholeFile(HANDLE file) {
-    DWORD high = 0, read = 0;
-    const DWORD size = GetFileSize(file, &high);
-    if (size == INVALID_FILE_SIZE) return std::nullopt;
-    if (high != 0 || size > INT32_MAX / 2) throw std::bad_alloc();
-    std::string bytes(size, '\0');
-    if (!ReadFile(file, bytes.data(), size, &read, nullptr) || read != size) return std::nullopt;
-    return bytes;
 }
 
 class IncludeExpander {
@@ -107,7 +94,7 @@ private:
         if (name.size() >= MAX_PATH) return FailFor(name.substr(0, MAX_PATH));
 
         std::string path = FindInDirectory(baseDirectory_, name).value_or(std::string(name));
-        if (!OpenForReading(path)) path = LocateFile(path).value_or("");
+        if (!OpenForReading(path)) path = FindFileOnPath<char>(path).value_or("");
         const OwnedHandle file = OpenForReading(path);
         auto text = file ? ReadWholeFile(file.get()) : std::nullopt;
         if (!text) return FailFor(name);

@@ -16,8 +16,6 @@ void PlayErrorSound(InterpreterContext& context);
 
 // files
 
-/// The full path of a file that exists as named or on the search path.
-std::optional<std::string> LocateFile(Text<char> name);
 bool ChangeDir(InterpreterContext& context, Text<char> path);
 
 // native

@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 #include "base/owners.h"
+#include "base/paths.h"
 #include "base/platform.h"
 
 namespace zor {
@@ -25,8 +26,7 @@ std::string ApplicationDataFolder() {
 /// Also makes sure that the folder exists.
 std::string SettingsFilePath() {
     const std::string folder = GetSettingsDir();
-    CreateDirectoryA(folder.substr(0, LastSlash<char>(folder)).c_str(), nullptr);
-    CreateDirectoryA(folder.c_str(), nullptr);
+    if (!DirExists<char>(folder)) CreateDirPath<char>(folder);
     return folder + '\\' + kSettingsFileName;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/texts.h"
 
-#include "engine/services.h"
+#include "base/paths.h"
 #include "engine/settings_store.h"
 
 namespace zor {
@@ -23,8 +23,8 @@ std::string FindLanguageFile() {
     char module[MAX_PATH + 1] = "";
     GetModuleFileNameA(DllInstance(), module, MAX_PATH);
     const std::string folder(module, FindLastChar<char>(module, '\\') + 1);
-    if (const auto beside = LocateFile(folder + "BKRDLANG." + LanguageCode())) return *beside;
-    return LocateFile("BKRDLANG").value_or("");
+    if (const auto beside = FindFileOnPath<char>(folder + "BKRDLANG." + LanguageCode())) return *beside;
+    return FindFileOnPath<char>("BKRDLANG").value_or("");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // DllCall: any exported function of any DLL. It reads its own arguments, each a type word, a colon and
 // an expression.
+#include "base/paths.h"
 #include "engine/evaluator.h"
 #include "engine/services.h"
 #include "engine/texts.h"
@@ -140,7 +141,7 @@ bool Push(InterpreterContext& context, const Argument& argument, NativeCall& nat
 HMODULE OpenModule(InterpreterContext& context, const std::string& name, OwnedModule& loaded) {
     std::optional<HMODULE> module = ModuleOfHandleText(name);
     if (!module) {
-        if (!LocateFile(name)) return context.Fail(Error::DllNotFound);
+        if (!FileExists<char>(name)) return context.Fail(Error::DllNotFound);
         loaded.reset(LoadLibraryA(name.c_str()));
         module = loaded.get();
     }

@@ -1,0 +1,102 @@
+#include "base/file_io.h"
+
+#include "base/platform.h"
+
+namespace zor {
+namespace {
+
+/// Network drives refuse single transfers of much more than this.
+constexpr size_t kLargestTransfer = 16 << 20;
+
+/// Joins the halves from a system function whose low half can be all ones without having failed.
+std::optional<uint64_t> JoinHalves(DWORD high, DWORD low) {
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return std::nullopt;
+    return uint64_t{high} << 32 | low;
+}
+
+std::optional<DWORD> IfValid(DWORD attributes) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+    return attributes;
+}
+
+}  // namespace
+
+OwnedHandle OpenFileHandle(Text<char> name, DWORD access, DWORD share, DWORD creation, DWORD flags) {
+    return OwnedHandle(CreateFileA(name.c_str(), access, share, nullptr, creation, flags, nullptr));
+}
+
+OwnedHandle OpenFileHandle(Text<wchar_t> name, DWORD access, DWORD share, DWORD creation, DWORD flags) {
+    if (!Platform.IsWinNT) return OpenFileHandle(ToAnsi(name), access, share, creation, flags);
+    return OwnedHandle(CreateFileW(name.c_str(), access, share, nullptr, creation, flags, nullptr));
+}
+
+std::optional<uint64_t> SeekFileHandle(HANDLE file, int64_t distance, DWORD method) {
+    auto high = static_cast<LONG>(distance >> 32);
+    SetLastError(NO_ERROR);
+    const DWORD low = SetFilePointer(file, static_cast<LONG>(distance), &high, method);
+    return JoinHalves(high, low);
+}
+
+std::optional<size_t> ReadFileBytes(HANDLE file, void* buffer, size_t size) {
+    size_t total = 0;
+    DWORD read = 0;
+    do {
+        const auto wanted = static_cast<DWORD>(std::min(size - total, kLargestTransfer));
+        if (!ReadFile(file, static_cast<char*>(buffer) + total, wanted, &read, nullptr)) return std::nullopt;
+        total += read;
+    } while (read == kLargestTransfer && total < size);
+    return total;
+}
+
+bool WriteFileBytes(HANDLE file, const void* bytes, size_t size) {
+    size_t total = 0;
+    do {
+        const auto wanted = static_cast<DWORD>(std::min(size - total, kLargestTransfer));
+        DWORD written = 0;
+        if (!WriteFile(file, static_cast<const char*>(bytes) + total, wanted, &written, nullptr)) return false;
+        if (written == 0 && wanted > 0) {
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        total += written;
+    } while (total < size);
+    return true;
+}
+
+std::optional<std::string> ReadWholeFile(HANDLE file) {
+    const auto size = GetFileSizeByHandle(file);
+    if (!size) return std::nullopt;
+    if (*size > INT32_MAX / 2) throw std::bad_alloc();
+    std::string bytes(static_cast<size_t>(*size), '\0');
+    if (ReadFileBytes(file, bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
+    return bytes;
+}
+
+std::optional<uint64_t> GetFileSizeByHandle(HANDLE file) {
+    DWORD high = 0;
+    SetLastError(NO_ERROR);
+    const DWORD low = GetFileSize(file, &high);
+    return JoinHalves(high, low);
+}
+
+size_t DefaultReadBufferSize(HANDLE file) {
+    constexpr uint64_t kSmallest = 4096, kLargest = 32768;
+    return static_cast<size_t>(std::clamp(GetFileSizeByHandle(file).value_or(kLargest), kSmallest, kLargest));
+}
+
+std::optional<DWORD> GetAttributes(Text<char> name) {
+    return IfValid(GetFileAttributesA(name.c_str()));
+}
+
+std::optional<DWORD> GetAttributes(Text<wchar_t> name) {
+    return IfValid(GetFileAttributesW(name.c_str()));
+}
+
+TextEncoding ReadByteOrderMark(HANDLE file) {
+    wchar_t first = 0;
+    ReadFileBytes(file, &first, sizeof first);
+    if (EncodingOf(first) == TextEncoding::Ansi) SeekFileHandle(file, 0);
+    return EncodingOf(first);
+}
+
+}  // namespace zor

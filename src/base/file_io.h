@@ -1,0 +1,81 @@
+// Opening, reading and writing files. After a failure GetLastError tells why.
+#pragma once
+
+#include <optional>
+
+#include "base/owners.h"
+#include "base/text.h"
+
+namespace zor {
+
+/// CreateFile. Off the NT family a UTF-16 name is converted to the system's code page.
+OwnedHandle OpenFileHandle(Text<char> name, DWORD access, DWORD share, DWORD creation, DWORD flags = 0);
+OwnedHandle OpenFileHandle(Text<wchar_t> name, DWORD access, DWORD share, DWORD creation, DWORD flags = 0);
+
+/// Opens an existing file. `name` is a text of either character type.
+template <typename Name>
+OwnedHandle OpenForReading(const Name& name, DWORD share = FILE_SHARE_READ) {
+    return OpenFileHandle(name, GENERIC_READ, share, OPEN_EXISTING);
+}
+
+/// While it lives, the system shows no box of its own for a drive that is not ready.
+class [[nodiscard]] CriticalErrorsHidden {
+public:
+    CriticalErrorsHidden() : previous_(SetErrorMode(SEM_FAILCRITICALERRORS)) {}
+    CriticalErrorsHidden(const CriticalErrorsHidden&) = delete;
+    ~CriticalErrorsHidden() { SetErrorMode(previous_); }
+
+private:
+    const UINT previous_;
+};
+
+/// The new position. `method` is FILE_BEGIN, FILE_CURRENT or FILE_END.
+std::optional<uint64_t> SeekFileHandle(HANDLE file, int64_t distance, DWORD method = FILE_BEGIN);
+
+/// The number of bytes read, which is 0 at the end of the file.
+std::optional<size_t> ReadFileBytes(HANDLE file, void* buffer, size_t size);
+
+/// True only when everything was written.
+bool WriteFileBytes(HANDLE file, const void* bytes, size_t size);
+
+template <typename Char>
+bool WriteFileChars(HANDLE file, View<Char> text) {
+    return WriteFileBytes(file, text.data(), text.size() * sizeof(Char));
+}
+
+/// All of a file that has just been opened. Throws std::bad_alloc for one that is too large.
+std::optional<std::string> ReadWholeFile(HANDLE file);
+
+std::optional<uint64_t> GetFileSizeByHandle(HANDLE file);
+
+/// Nothing for a file that cannot be opened for reading.
+template <typename Name>
+std::optional<uint64_t> GetFileSizeByName(const Name& name) {
+    const OwnedHandle file = OpenForReading(name);
+    return file ? GetFileSizeByHandle(file.get()) : std::nullopt;
+}
+
+/// The file's size, but at least 4 KB and at most 32 KB.
+size_t DefaultReadBufferSize(HANDLE file);
+
+std::optional<DWORD> GetAttributes(Text<char> name);
+std::optional<DWORD> GetAttributes(Text<wchar_t> name);
+
+enum class TextEncoding { Ansi, Utf16, Utf16BigEndian };
+
+constexpr wchar_t kByteOrderMark = 0xFEFF;
+
+constexpr wchar_t SwapBytes(wchar_t unit) {
+    return static_cast<wchar_t>(unit << 8 | unit >> 8);
+}
+
+/// What a file's first two bytes, read as a little-endian unit, say about its text.
+constexpr TextEncoding EncodingOf(wchar_t firstUnit) {
+    if (firstUnit == kByteOrderMark) return TextEncoding::Utf16;
+    return firstUnit == SwapBytes(kByteOrderMark) ? TextEncoding::Utf16BigEndian : TextEncoding::Ansi;
+}
+
+/// The encoding of a file that has just been opened, which is left at the start of its text.
+TextEncoding ReadByteOrderMark(HANDLE file);
+
+}  // namespace zor

@@ -1,0 +1,35 @@
+// Reads a text file line by line. LF ends a line, CR and NUL are dropped, and Ctrl+Z ends the file.
+#pragma once
+
+#include "base/file_io.h"
+
+namespace zor {
+
+class LineReader {
+public:
+    enum class Outcome { Line, EndOfFile, PastEnd, ReadFailed, LineTooLong };
+
+    /// A line must be shorter than `bufferSize` units. With 0 nothing is read ahead, and the limit is 1280.
+    LineReader(HANDLE file, TextEncoding encoding, size_t bufferSize);
+
+    /// `Char` is that of the file's encoding. EndOfFile comes once, and PastEnd from then on.
+    template <typename Char>
+    Outcome Read(String<Char>& line);
+
+private:
+    enum class Progress { Reading, EndSeen, EndReported };
+
+    template <typename Char>
+    Char TakeUnit();
+    /// The number of bytes that were added.
+    std::optional<size_t> Refill();
+
+    HANDLE file_;
+    TextEncoding encoding_;
+    size_t lineLimit_;
+    std::string buffer_;
+    size_t next_ = 0, end_ = 0;
+    Progress progress_ = Progress::Reading;
+};
+
+}  // namespace zor
