@@ -22,6 +22,10 @@ String<Char> MapCase(View<Char> text, const std::array<char, 256>& table, DWORD(
     return mapped;
 }
 
+bool IsUsableCodePage(UINT codePage) {
+    return WideCharToMultiByte(codePage, 0, L"", -1, nullptr, 0, nullptr, nullptr) > 0;
+}
+
 }  // namespace
 
 void InitCharacterTable() {
@@ -89,6 +93,7 @@ int CompareStrings(Text<char> a, Text<char> b, UINT) {
 
 int CompareStrings(Text<wchar_t> a, Text<wchar_t> b, UINT codePage) {
     if (Platform.IsWinNT) return lstrcmpW(a.c_str(), b.c_str());
+    if (!IsUsableCodePage(codePage)) return a.compare(b);
     return CompareStrings(ToAnsi(a, codePage), ToAnsi(b, codePage));
 }
 
@@ -98,6 +103,7 @@ int CompareStringsNoCase(Text<char> a, Text<char> b, UINT) {
 
 int CompareStringsNoCase(Text<wchar_t> a, Text<wchar_t> b, UINT codePage) {
     if (Platform.IsWinNT) return lstrcmpiW(a.c_str(), b.c_str());
+    if (!IsUsableCodePage(codePage)) return _wcsicmp(a.c_str(), b.c_str());
     return CompareStringsNoCase(ToAnsi(a, codePage), ToAnsi(b, codePage));
 }
 

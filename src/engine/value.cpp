@@ -50,8 +50,10 @@ bool ValueToText(InterpreterContext& context, ValueFields& value) {
     if (value.Has(kArray)) return false;
     if (value.Has(kComValue)) return ConvertVariantValue(context, kForm, value);
     if (value.Has(kAnyText)) {
-        return AddText<Char>(context, value,
-                             Convert<Char>(TextOf<Other>(context, value), context.Settings.ContextCodePage));
+        const Text<Other> other = TextOf<Other>(context, value);
+        const String<Char> converted = Convert<Char>(other, context.Settings.ContextCodePage);
+        // Nothing comes of a code page that the system does not know.
+        return converted.empty() == other.empty() && AddText<Char>(context, value, converted);
     }
     if (value.Has(kInteger)) return AddText<Char>(context, value, Convert<Char, char>(IntToText(value.Integer)));
     if (!value.Has(kFloat)) return false;

@@ -1,0 +1,81 @@
+// Reading, writing and deleting the entries of WIN.INI and of private INI files.
+#include "engine/builtin.h"
+#include "library/messages.h"
+
+namespace zor {
+namespace {
+
+/// `read` takes a buffer and its size, and gives the length of the value.
+template <typename Read>
+std::string ReadValue(Read read) {
+    constexpr DWORD kBufferSize = 65535;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    return std::string(buffer.get(), read(buffer.get(), kBufferSize));
+}
+
+/// SYSTEM.INI has many entries of this name, which the profile functions cannot tell apart.
+bool IsGuarded(Text<char> section, Text<char> key) {
+    return EqualNoCase(section, "386ENH") && EqualNoCase(key, "DEVICE");
+}
+
+bool IsFlushRequest(Text<char> section, Text<char> key, Text<char> value) {
+    return section.empty() && key.empty() && value.empty();
+}
+
+/// Null, which deletes the section, for the text that @WHOLESECTION turns into.
+const char* KeyToDelete(Text<char> key) {
+    return key == "692837" ? nullptr : key.c_str();
+}
+
+std::string DoIniRead(Text<char> section, Text<char> key, Text<char> fallback) {
+    return ReadValue([&](char* buffer, DWORD size) {
+        return GetProfileStringA(section.c_str(), key.c_str(), fallback.c_str(), buffer, size);
+    });
+}
+
+std::string DoIniReadPvt(InterpreterContext& context, Text<char> section, Text<char> key, Text<char> fallback,
+                         Text<char> file) {
+    if (IsGuarded(section, key)) return context.Fail(Error::GuardedIniEntry);
+    return ReadValue([&](char* buffer, DWORD size) {
+        return GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(), buffer, size, file.c_str());
+    });
+}
+
+bool DoIniWrite(Text<char> section, Text<char> key, Text<char> value) {
+    if (IsFlushRequest(section, key, value)) {
+        WriteProfileStringA(nullptr, nullptr, nullptr);  // answers FALSE even when it worked
+        return true;
+    }
+    if (!WriteProfileStringA(section.c_str(), key.c_str(), value.c_str())) return false;
+    const std::string announced = section.str();  // the receivers must not see the string heap
+    SendMessageA(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(announced.c_str()));
+    return true;
+}
+
+bool DoIniWritePvt(InterpreterContext& context, Text<char> section, Text<char> key, Text<char> value, Text<char> file) {
+    if (IsFlushRequest(section, key, value)) {
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
+        return true;
+    }
+    if (IsGuarded(section, key)) return context.Fail(Error::GuardedIniEntry);
+    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str());
+}
+
+void DoIniDelete(Text<char> section, Text<char> key) {
+    WriteProfileStringA(section.c_str(), KeyToDelete(key), nullptr);
+}
+
+void DoIniDeletePvt(Text<char> section, Text<char> key, Text<char> file) {
+    WritePrivateProfileStringA(section.c_str(), KeyToDelete(key), nullptr, file.c_str());
+}
+
+}  // namespace
+
+BUILTIN(IniDelete, Quiet(Bind<DoIniDelete>));
+BUILTIN(IniDeletePvt, Quiet(Bind<DoIniDeletePvt>));
+BUILTIN(IniRead, Quiet(Bind<DoIniRead>));
+BUILTIN(IniReadPvt, Quiet(Bind<DoIniReadPvt>));
+BUILTIN(IniWrite, Bind<DoIniWrite>);
+BUILTIN(IniWritePvt, Quiet(Bind<DoIniWritePvt>));
+
+}  // namespace zor
