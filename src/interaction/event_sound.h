@@ -11,4 +11,7 @@ constexpr int32_t kDialogSoundFlags = 99;
 /// Plays a named system event sound or a wave file. Callers look at SoundsEnabled themselves.
 int32_t PlayEventSound(InterpreterContext& context, Text<char> name, int32_t flags = kDialogSoundFlags);
 
+/// Only tests replace it, because they cannot listen.
+inline auto* PlaySoundEntry = sndPlaySoundA;
+
 }  // namespace zor

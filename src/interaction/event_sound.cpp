@@ -1,0 +1,33 @@
+#include "interaction/event_sound.h"
+
+#include "engine/services.h"
+
+namespace zor {
+namespace {
+
+/// Whether the current sound scheme has an entry for the event, even an empty one.
+bool IsSchemeEvent(Text<char> name) {
+    const std::string key = "AppEvents\\Schemes\\Apps\\.Default\\" + name.str() + "\\.Current";
+    char file[MAX_PATH];
+    LONG size = sizeof file;
+    return RegQueryValueA(HKEY_CURRENT_USER, key.c_str(), file, &size) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+int32_t PlayEventSound(InterpreterContext& context, Text<char> name, int32_t flags) {
+    constexpr UINT kAllowedFlags = SND_ASYNC | SND_NODEFAULT | SND_LOOP | SND_NOSTOP;
+    if (context.Settings.LogMode) return 0;
+
+    const bool quiet = flags == kDialogSoundFlags;
+    UINT how = quiet ? SND_ASYNC | SND_NODEFAULT : flags & kAllowedFlags;
+    if (how & SND_LOOP) how |= SND_ASYNC;
+
+    const auto sound = name.empty() || IsSchemeEvent(name) ? name.str() : LocateFile(name);
+    if (!sound && quiet) return 1;
+    // The outcome does not count: scripts also run on machines without sound.
+    PlaySoundEntry(sound.value_or("SystemDefault").c_str(), how);
+    return !context.Failed();
+}
+
+}  // namespace zor
