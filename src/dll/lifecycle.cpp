@@ -11,10 +11,10 @@
 #include "engine/texts.h"
 #include "interaction/foreground.h"
 #include "native/dll_load.h"
+#include "system/media/mci.h"
 
 namespace zor {
 
-bool RegisterNotifyWindowClass();
 bool RegisterDialogClass();
 bool RegisterOldDialogClass();
 bool RegisterDialogBoxClass();

@@ -1,6 +1,6 @@
 #include "interaction/event_sound.h"
 
-#include "engine/services.h"
+#include "base/paths.h"
 
 namespace zor {
 namespace {
@@ -23,7 +23,7 @@ int32_t PlayEventSound(InterpreterContext& context, Text<char> name, int32_t fla
     UINT how = quiet ? SND_ASYNC | SND_NODEFAULT : flags & kAllowedFlags;
     if (how & SND_LOOP) how |= SND_ASYNC;
 
-    const auto sound = name.empty() || IsSchemeEvent(name) ? name.str() : LocateFile(name);
+    const auto sound = name.empty() || IsSchemeEvent(name) ? name.str() : FindFileOnPath(name);
     if (!sound && quiet) return 1;
     // The outcome does not count: scripts also run on machines without sound.
     PlaySoundEntry(sound.value_or("SystemDefault").c_str(), how);
