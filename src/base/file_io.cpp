@@ -63,6 +63,11 @@ bool WriteFileBytes(HANDLE file, const void* bytes, size_t size) {
     return true;
 }
 
+bool AppendToFile(Text<char> name, std::string_view bytes) {
+    const OwnedHandle file = OpenFileHandle(name, GENERIC_WRITE, 0, OPEN_ALWAYS);
+    return file && SeekFileHandle(file.get(), 0, FILE_END) && WriteFileChars(file.get(), bytes);
+}
+
 std::optional<std::string> ReadWholeFile(HANDLE file) {
     const auto size = GetFileSizeByHandle(file);
     if (!size) return std::nullopt;

@@ -43,6 +43,9 @@ bool WriteFileChars(HANDLE file, View<Char> text) {
     return WriteFileBytes(file, text.data(), text.size() * sizeof(Char));
 }
 
+/// Opens or creates the file, adds the bytes at its end and closes it again.
+bool AppendToFile(Text<char> name, std::string_view bytes);
+
 /// All of a file that has just been opened. Throws std::bad_alloc for one that is too large.
 std::optional<std::string> ReadWholeFile(HANDLE file);
 

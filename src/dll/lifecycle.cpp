@@ -1,8 +1,8 @@
 // The exports that prepare an interpreter, run scripts in it and tear it down.
 #include <atomic>
-#include <ctime>
 
 #include "base/paths.h"
+#include "base/random.h"
 #include "engine/functions.h"
 #include "engine/pump.h"
 #include "engine/run.h"
@@ -34,14 +34,6 @@ uint32_t CheckInterface(uintptr_t version) {
     if ((version & 0xFF00) == ZOR_INTERFACE_VERSION) return ZOR_INTERFACE_ACKNOWLEDGED;
     MessageBoxA(GetFocus(), "Version Interface Incompatible", "DLL mismatch", MB_SETFOREGROUND);
     return 0;
-}
-
-void SeedRandomNumbers() {
-    for (;; Sleep(1)) {
-        const DWORD tick = GetTickCount();
-        const auto seed = tick == 0 ? 1 : static_cast<DWORD>(std::time(nullptr)) % tick;
-        if (seed != 1) return std::srand(seed);
-    }
 }
 
 /// Only the first call tries, whatever comes of it.

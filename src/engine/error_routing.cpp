@@ -35,14 +35,6 @@ constexpr std::pair<std::string_view, ErrorElement> kErrorVariables[] = {
     {"qrerrorinsegment", kFunctionName},       {"qrerrorhandlerlinenumber", kLineNumber},
 };
 
-/// An extender's error or the script's own, whose number and text are kept apart.
-bool HasOwnText(MessageId error) {
-    constexpr MessageId kErrors[] = {Error::ExtenderMinor, Error::ExtenderModerate, Error::ExtenderSevere,
-                                     Error::FromExtender,  Error::UserMinor,        Error::UserModerate,
-                                     Error::UserSevere,    Error::FromErrorEvent};
-    return std::ranges::find(kErrors, error) != std::end(kErrors);
-}
-
 void DescribeError(InterpreterContext& context, MessageId error, std::span<ArrayElement> elements) {
     const auto setText = [&](ErrorElement index, std::string_view text) {
         SetStringValue(context, elements[index], text);
@@ -50,10 +42,11 @@ void DescribeError(InterpreterContext& context, MessageId error, std::span<Array
     const ErrorState& errors = context.Errors;
     const RunState& run = context.Run;
     const bool cancelled = error == Error::Cancelled;
+    const bool hasOwnText = IsExtenderError(error) || IsUserError(error);
     for (ArrayElement& element : elements) InitValue(element);
 
-    elements[kNumber].Integer = HasOwnText(error) ? errors.CarriedError : Number(error);
-    setText(kMessage, cancelled ? "Cancel" : HasOwnText(error) ? errors.UserErrorText : LoadText(error));
+    elements[kNumber].Integer = hasOwnText ? errors.CarriedError : Number(error);
+    setText(kMessage, cancelled ? "Cancel" : hasOwnText ? errors.UserErrorText : LoadText(error));
     setText(kAdditionalInfo, cancelled ? "User pressed Cancel" : errors.ExtraErrorInfo);
 
     const SourceLocation location = OffsetToFileLine(context, run.LastLine);

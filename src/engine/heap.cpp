@@ -75,6 +75,10 @@ void VHeap::Free(HeapOffset offset) {
     Link(block);
 }
 
+std::span<const std::byte> VHeap::Bytes() const {
+    return {base_, end_ + kTrailerSize};
+}
+
 VHeap::Usage VHeap::Measure() const {
     Usage usage;
     for (uint32_t block = kFirstBlock; block < end_;) {

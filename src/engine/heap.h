@@ -28,6 +28,9 @@ public:
         return offset ? reinterpret_cast<T*>(base_ + offset) : nullptr;
     }
 
+    /// All that is committed.
+    std::span<const std::byte> Bytes() const;
+
     bool Contains(const void* address) const {
         return reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(base_) < end_;
     }

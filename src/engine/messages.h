@@ -47,3 +47,17 @@ constexpr Severity SeverityOf(MessageId error) {
 #include "resources/declare_messages.inc"
 #define MESSAGE_LIST "resources/messages/common.inc"
 #include "resources/declare_messages.inc"
+
+namespace zor {
+
+// An extender's errors and the script's own have their number in CarriedError and their text in UserErrorText.
+
+constexpr bool IsExtenderError(MessageId id) {
+    return id == Error::ExtenderMinor || id == Error::ExtenderModerate || id == Error::ExtenderSevere || id == Error::FromExtender;
+}
+
+constexpr bool IsUserError(MessageId id) {
+    return id == Error::UserMinor || id == Error::UserModerate || id == Error::UserSevere || id == Error::FromErrorEvent;
+}
+
+}  // namespace zor

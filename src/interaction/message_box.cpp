@@ -1,5 +1,6 @@
 #include "interaction/message_box.h"
 
+#include "base/file_io.h"
 #include "interaction/event_sound.h"
 #include "interaction/foreground.h"
 
@@ -24,16 +25,7 @@ void Log(InterpreterContext& context, Text<char> text, Text<char> caption) {
     if (!caption.empty()) context.Errors.LastLoggedCaption = Cut(caption, kMaxTextLength);
 
     const std::string& path = context.Settings.LogFilePath;
-    if (path.empty()) return;
-    const OwnedHandle file(
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
-
-    const std::string block = LogBlock(context, text, caption);
-    LONG high = 0;
-    DWORD written = 0;
-    SetFilePointer(file.get(), 0, &high, FILE_END);
-    WriteFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr);
+    if (!path.empty()) AppendToFile(path, LogBlock(context, text, caption));
 }
 
 }  // namespace

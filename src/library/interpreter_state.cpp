@@ -23,9 +23,7 @@ ErrorMode DoErrorMode(InterpreterContext& context, ErrorMode mode) {
 int32_t DoLastError(InterpreterContext& context) {
     const MessageId error = std::exchange(context.Errors.HandledError, Error::None);
     const int32_t carried = std::exchange(context.Errors.CarriedError, 0);
-    const bool fromExtender =
-        error == Error::ExtenderMinor || error == Error::ExtenderModerate || error == Error::ExtenderSevere;
-    return fromExtender || IsCarrierCode(error) ? carried : Number(error);
+    return IsExtenderError(error) || IsCarrierCode(error) ? carried : Number(error);
 }
 
 int32_t DoDllLastError(InterpreterContext& context) {

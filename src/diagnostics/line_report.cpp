@@ -1,0 +1,107 @@
+#include "diagnostics/line_report.h"
+
+#include "diagnostics/messages.h"
+#include "engine/services.h"
+#include "engine/texts.h"
+
+namespace zor {
+namespace {
+
+constexpr size_t kLongestStatementText = 1280;
+
+std::string DescribeValueType(const ValueFields& value) {
+    if (value.Flags == 0) return "UNDEFINED";
+    if (value.Flags == kDeclared) return "UNINITIALIZED";
+
+    std::string text;
+    const auto add = [&](bool applies, std::string_view part) {
+        if (applies) text.append(text.empty() ? "" : "/").append(part);
+    };
+    add(value.Has(kInteger) && !value.Has(kFileHandle | kBinaryHandle), "INT");
+    add(value.Has(kAnsiText), "STRING");
+    add(value.Has(kInteger) && value.Has(kFileHandle), "FILE");
+    add(value.Has(kFloat), "FLOAT");
+    add(value.Has(kInteger) && value.Has(kBinaryHandle), "BINBUF");
+    add(value.Has(kArray), "ARRAY");
+    if (value.Has(kComValue)) add(true, value.Has(kComObject) ? "COMOBJ" : "VARIANT_" + VariantTypeText(value));
+    add(value.Has(kWideText), "UNICODE");
+    add(value.Has(kTemporary), "COMTEMP");
+    return text.empty() ? "UNKNOWN" : text;
+}
+
+std::string GosubText(GosubKind kind) {
+    const std::string text = LoadText(Label::StepGosub);
+    if (kind == GosubKind::Statement) return text;
+    return text + ' ' + LoadText(kind == GosubKind::CancelHandler ? Label::StepCancelHandler : Label::StepErrorHandler);
+}
+
+std::string WholeStatementText(const LineReport& line, bool withType) {
+    const bool entered = line.Statement.Outcome;
+    const auto either = [&](MessageId whenEntered, MessageId otherwise) { return LoadText(entered ? whenEntered : otherwise); };
+    const std::string arrowAndValue = (withType ? ' ' + line.TypeText + " => " : "=> ") + line.ValueText;
+
+    using enum StatementClass;
+    switch (line.Statement.Class) {
+        case Expression: return LoadText(Label::StepValue) + arrowAndValue;
+        case SingleLineBranch: return entered ? LoadText(Label::StepTrue) + ' ' + line.ValueText : LoadText(Label::StepFalse);
+        case Skipped: return LoadText(Label::StepSkipped);
+        case While: return either(Label::StepWhileTrue, Label::StepWhileFalse);
+        case End: return LoadText(Label::StepEnd);
+        case Switch: return LoadText(Label::StepSwitch) + line.ValueText;
+        case Break: return either(Label::StepBreak, Label::StepBreakIgnored);
+        case Continue: return either(Label::StepContinue, Label::StepContinueIgnored);
+        case Loop: return either(Label::StepForTrue, Label::StepForFalse) + line.ValueText;
+        case GosubOrReturn: return entered ? GosubText(line.Statement.GosubHandlerKind) : LoadText(Label::StepReturn) + arrowAndValue;
+        case Then: return either(Label::StepIfTrue, Label::StepIfFalse);
+        case Else: return either(Label::StepElseTrue, Label::StepElseFalse);
+        case Case: return either(Label::StepCaseTrue, Label::StepCaseFalse) + line.ValueText;
+        case UdfCall: return either(Label::StepCallingUdf, Label::StepReturningFromUdf);
+        case Call: return either(Label::StepCallingScript, Label::StepReturningFromScript);
+    }
+    return {};
+}
+
+}  // namespace
+
+void LineReport::Capture(InterpreterContext& context, const Value& value) {
+    const Restore error(context.ErrorNumber, Error::None);
+    Statement = context.Statement;
+    ErrorNumber = context.Errors.LastErrorNumber;
+    TypeText = DescribeValueType(value);
+    ValueText = value.Has(kArray) ? "<array>" : Cut<char>(zor::ValueText(context, value).value_or(""), kLongestStatementText);
+    if (value.Has(kAnyText)) ValueText = '"' + ValueText + '"';
+}
+
+LineReport LineReport::AsCall(const InterpreterContext& context, StatementClass kind, bool entering) const {
+    LineReport call;
+    call.Text = Text;
+    call.Statement.Class = kind;
+    call.Statement.Outcome = entering;
+    call.ErrorNumber = context.Errors.LastErrorNumber;
+    return call;
+}
+
+std::string StatementText(const LineReport& line, bool withType) {
+    return std::string(Cut<char>(WholeStatementText(line, withType), kLongestStatementText));
+}
+
+std::optional<ErrorDescription> DescribeError(const InterpreterContext& context, const LineReport& line) {
+    if (line.ErrorNumber == Error::None || (line.Terminal && line.ErrorNumber == Error::Exit)) return std::nullopt;
+    const ErrorState& errors = context.Errors;
+    const MessageId error = line.ErrorNumber == Error::FromCall ? static_cast<MessageId>(errors.CarriedError) : line.ErrorNumber;
+    const auto describe = [&](MessageId terminal, MessageId suppressed, int32_t number, const std::string& message) {
+        return ErrorDescription{LoadText(line.Terminal ? terminal : suppressed) + IntToText(number),
+                                std::string(Cut<char>(message, kLongestStatementText)), error == Error::FromFunction};
+    };
+
+    if (IsExtenderError(error)) return describe(Label::TerminalExtenderError, Label::SuppressedExtenderError, errors.CarriedError, errors.UserErrorText);
+    if (IsUserError(error)) return describe(Label::TerminalUserError, Label::SuppressedUserError, errors.CarriedError, errors.UserErrorText);
+    if (error == Error::FromFunction) return describe(Label::TerminalUdfError, Label::SuppressedUdfError, errors.CarriedError, "");
+    return describe(Label::TerminalError, Label::SuppressedError, Number(error), LoadText(error));
+}
+
+std::string EndOfJobText() {
+    return ";;;" + LoadText(Label::EndOfJob) + ";;;";
+}
+
+}  // namespace zor

@@ -1,0 +1,28 @@
+// An interpreter in the real DLL, for tests that act as its host.
+#pragma once
+
+#include <doctest.h>
+
+#include "interpreter.h"
+
+struct HostSession {
+    std::string Printed;  // each Echo, and a '|' after it
+    std::function<void()> OnEcho;
+    std::unique_ptr<zorhost::Interpreter> Host;
+
+    explicit HostSession(const zorhost::Interpreter::Options& options = {}) {
+        const auto print = [this](std::string_view text) {
+            Printed.append(text).append("|");
+            if (OnEcho) OnEcho();
+        };
+        Host = zorhost::Interpreter::Create(print, options);
+        REQUIRE(Host.get());
+    }
+
+    zorhost::Outcome Run(std::string_view script) { return Host->Run(script, "C:\\script.qrt"); }
+
+    template <typename Function>
+    Function* Export(const char* name) const {
+        return reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(Host->Module(), name)));
+    }
+};
