@@ -3,6 +3,7 @@
 
 #include "base/file_io.h"
 #include "base/random.h"
+#include "base/system_message.h"
 #include "diagnostics/dumps.h"
 #include "diagnostics/messages.h"
 #include "diagnostics/report.h"

@@ -2,15 +2,22 @@
 
 #include <ranges>
 
-#include "com/com_values.h"
 #include "engine/functions.h"
 #include "engine/traceback.h"
 #include "files/script_files.h"
 #include "native/binary_buffer.h"
-#include "native/extenders.h"
-#include "system/exchange/dde.h"
 
 namespace zor {
+
+// BEGIN PENDING
+constexpr int kMaxExtenders = 10, kMaxDdeConversations = 10;
+int32_t DebugCountComObjects(const InterpreterContext& context);
+std::string DebugListComObjects(const InterpreterContext& context, bool crlf);
+int32_t DebugCountObjectRefs(const InterpreterContext& context, int32_t number);
+std::vector<std::string> LoadedExtenderFiles(InterpreterContext& context);
+size_t CountDdeConversations(InterpreterContext& context);
+// END PENDING
+
 namespace {
 
 using Context = InterpreterContext;
@@ -48,9 +55,8 @@ Entries FunctionNames(const Query& query) {
 }
 
 Entries Objects(const Query& query) {
-    Entries handles;
-    for (const int32_t handle : DebugListComObjects(query.Interpreter)) handles.push_back(IntToText(handle));
-    return handles;
+    const std::string handles = DebugListComObjects(query.Interpreter, query.Labelled);
+    return handles.empty() ? Entries{} : Entries{handles};
 }
 
 Entries Structures(const Query& query) {

@@ -1,0 +1,14 @@
+"""The scripts of examples/ that need nobody at the keyboard."""
+from cases import Case
+from project import ROOT
+
+
+def example(name, out, **more):
+    return Case(name, (ROOT / "examples" / name).read_text(), out, **more)
+
+
+def cases():
+    yield example("hello.qrt", ["Hello, world!"])
+    yield example("error-handler.qrt", ["line 9: Attempt to divide by zero", "share is -1"])
+    yield example("largest-files.qrt", ["       100  b", "        20  d", "         3  c"],
+                  files={"a": b"x", "b": b"x" * 100, "c": b"x" * 3, "d": b"x" * 20})
