@@ -9,9 +9,27 @@ namespace zor {
 namespace {
 
 enum class Request : int32_t {
-    Query = -1, Stop = 0, Start = 1, ErrorsOnly = 2, Note = 3, Banner = 4, StartAfresh = 10, FollowCaller = 22,
-    SetFile = 100, SetFreshFile = 101, SetReservedOption = 102, SetLookupDumps = 103, SetNoTimes = 104,
-    Reset = 200, ForcedNote = 203, ForcedBanner = 204, DumpFunctions = 205, DumpVariables = 206, DumpStructures = 207, Header = 208, DumpReport = 277,
+    Query = -1,
+    Stop = 0,
+    Start = 1,
+    ErrorsOnly = 2,
+    Note = 3,
+    Banner = 4,
+    StartAfresh = 10,
+    FollowCaller = 22,
+    SetFile = 100,
+    SetFreshFile = 101,
+    SetReservedOption = 102,
+    SetLookupDumps = 103,
+    SetNoTimes = 104,
+    Reset = 200,
+    ForcedNote = 203,
+    ForcedBanner = 204,
+    DumpFunctions = 205,
+    DumpVariables = 206,
+    DumpStructures = 207,
+    Header = 208,
+    DumpReport = 277,
 };
 
 void SetPath(InterpreterContext& context, Text<char> name) {
@@ -59,10 +77,12 @@ void Perform(InterpreterContext& context, Request request, Text<char> text, Text
             scope.Trace = TraceMode::Off;
             SetTraceOption(context, UINT32_MAX, false);
             return SetPath(context, text);
-        case Note: case Banner:
+        case Note:
+        case Banner:
             if (IsTracing(context)) WriteTraceBanner(context, text, request == Banner);
             return;
-        case ForcedNote: case ForcedBanner: return WriteTraceBanner(context, text, request == ForcedBanner);
+        case ForcedNote:
+        case ForcedBanner: return WriteTraceBanner(context, text, request == ForcedBanner);
         case DumpFunctions: return DumpFunctionTable(context);
         case DumpVariables: return DumpVariableTable(context);
         case DumpStructures: return DumpStructureStack(context);
@@ -72,7 +92,8 @@ void Perform(InterpreterContext& context, Request request, Text<char> text, Text
     context.Fail(Error::BadRequestNumber);
 }
 
-bool DoDebugTrace(InterpreterContext& context, Request request, std::optional<Text<char>> text, std::optional<Text<char>> second) {
+bool DoDebugTrace(InterpreterContext& context, Request request, std::optional<Text<char>> text,
+                  std::optional<Text<char>> second) {
     const bool wasOn = context.Scope.Trace != TraceMode::Off;
     Perform(context, request, text.value_or(""), second.value_or(""));
     return wasOn;

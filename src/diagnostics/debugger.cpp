@@ -37,9 +37,14 @@ void Place(HWND dialog, const DebuggerState& state) {
 }
 
 void Initialise(InterpreterContext& context, HWND dialog) {
-    constexpr std::pair<int, MessageId> kCaptions[] = {{IDOK, Label::DebugNext}, {IDCANCEL, Label::CancelButton}, {IDC_DEBUG_RUN, Label::DebugRun},
-                                                       {IDC_DEBUG_SHOW, Label::DebugShowVariable}, {IDC_DEBUG_NEXT_LABEL, Label::DebugNextStatement}};
-    const auto show = [dialog](int control, const std::string& text) { SetDlgItemTextA(dialog, control, text.c_str()); };
+    constexpr std::pair<int, MessageId> kCaptions[] = {{IDOK, Label::DebugNext},
+                                                       {IDCANCEL, Label::CancelButton},
+                                                       {IDC_DEBUG_RUN, Label::DebugRun},
+                                                       {IDC_DEBUG_SHOW, Label::DebugShowVariable},
+                                                       {IDC_DEBUG_NEXT_LABEL, Label::DebugNextStatement}};
+    const auto show = [dialog](int control, const std::string& text) {
+        SetDlgItemTextA(dialog, control, text.c_str());
+    };
     for (const auto& [control, caption] : kCaptions) show(control, LoadText(caption));
 
     DebuggerState& state = context.State<DebuggerState>();
@@ -61,7 +66,8 @@ void Initialise(InterpreterContext& context, HWND dialog) {
 /// The field may already show `name = "value"`.
 std::string NameIn(std::string_view field) {
     size_t end = 0;
-    for (bool inBrackets = false; end < field.size() && (inBrackets || (field[end] != ' ' && field[end] != '=')); end += CharLength(field, end)) {
+    for (bool inBrackets = false; end < field.size() && (inBrackets || (field[end] != ' ' && field[end] != '='));
+         end += CharLength(field, end)) {
         if (field[end] == '[' || field[end] == ']') inBrackets = field[end] == '[';
     }
     return std::string(field.substr(0, end));
@@ -74,7 +80,8 @@ void ShowVariable(InterpreterContext& context, HWND dialog) {
 
     const Restore error(context.ErrorNumber);
     const auto value = GetVariableText(context, name);
-    const std::string answer = value ? "= \"" + std::string(Cut<char>(*value, kMaxTextLength)) + '"' : LoadText(Label::UnknownVariable);
+    const std::string answer =
+        value ? "= \"" + std::string(Cut<char>(*value, kMaxTextLength)) + '"' : LoadText(Label::UnknownVariable);
     SetDlgItemTextA(dialog, IDC_DEBUG_VARIABLE, (name + ' ' + answer).c_str());
 }
 
@@ -96,9 +103,9 @@ extern "C" INT_PTR CALLBACK DebugProc(HWND dialog, UINT message, WPARAM word, LP
     if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, parameter);
     auto* context = reinterpret_cast<InterpreterContext*>(GetWindowLongPtrA(dialog, DWLP_USER));
     return context && Guarded(*context, [&] {
-        if (message == WM_INITDIALOG) Initialise(*context, dialog);
-        return message == WM_INITDIALOG || (message == WM_COMMAND && Command(*context, dialog, LOWORD(word)));
-    });
+               if (message == WM_INITDIALOG) Initialise(*context, dialog);
+               return message == WM_INITDIALOG || (message == WM_COMMAND && Command(*context, dialog, LOWORD(word)));
+           });
 }
 
 namespace {
@@ -111,7 +118,8 @@ bool RunDebugDialog(InterpreterContext& context, LineReport shown, std::string n
     state.NextLine = std::move(nextLine);
 
     AllowUserInput(context, true);
-    const bool goOn = DialogBoxParamA(DllInstance(), "DEBUG", context.Host.HostWindow, DebugProc, reinterpret_cast<LPARAM>(&context)) != 0;
+    const bool goOn = DialogBoxParamA(DllInstance(), "DEBUG", context.Host.HostWindow, DebugProc,
+                                      reinterpret_cast<LPARAM>(&context)) != 0;
     if (goOn) AllowUserInput(context, !context.Settings.InputIgnored);
 
     TimedWait(context, kSettleTime);
@@ -143,7 +151,8 @@ bool DebugLineStart(InterpreterContext& context) {
 }
 
 void DebugLineResult(InterpreterContext& context, const Value& value) {
-    if (StopsAt(context, context.Statement.FrameSkipBits)) context.State<DebuggerState>().LastLine.Capture(context, value);
+    if (StopsAt(context, context.Statement.FrameSkipBits))
+        context.State<DebuggerState>().LastLine.Capture(context, value);
 }
 
 void DebugCall(InterpreterContext& context, StatementClass kind, bool entering) {

@@ -9,7 +9,8 @@
 namespace zor {
 namespace {
 
-void WriteDump(const InterpreterContext& context, std::string_view opening, const std::string& body, std::string_view closing) {
+void WriteDump(const InterpreterContext& context, std::string_view opening, const std::string& body,
+               std::string_view closing) {
     WriteTrace(context, std::string("\r\n").append(opening).append("\r\n").append(body).append(closing).append("\r\n"));
 }
 
@@ -20,7 +21,8 @@ std::string WithStars(std::string_view closing) {
 std::string KeywordLines(std::span<const KeywordRecord> keywords) {
     std::string text;
     for (const KeywordRecord& keyword : keywords) {
-        text += Format("%4u,  %u,  %016llX,  %8X,  %2d,  %s\r\n", keyword.Token, keyword.Kind, keyword.Signature, keyword.Value, keyword.NameLength, keyword.Name);
+        text += Format("%4u,  %u,  %016llX,  %8X,  %2d,  %s\r\n", keyword.Token, keyword.Kind, keyword.Signature,
+                       keyword.Value, keyword.NameLength, keyword.Name);
     }
     return text;
 }
@@ -33,7 +35,8 @@ std::string VariableText(InterpreterContext& context, const VariableRecord& vari
     if (variable.Has(kInteger) && variable.Has(kBinaryHandle)) return IntToText(variable.Integer) + "  <binary buffer>";
 
     const Restore error(context.ErrorNumber, Error::None);
-    const std::string text = ValueText(context, variable).value_or(variable.Has(kComValue) ? "<complex data type>" : "");
+    const std::string text =
+        ValueText(context, variable).value_or(variable.Has(kComValue) ? "<complex data type>" : "");
     return std::string(Cut<char>(text, kLongestValue));
 }
 
@@ -50,26 +53,32 @@ std::string SettingsFileText(const InterpreterContext& context) try {
 
 void DumpFunctionTable(InterpreterContext& context) {
     std::string body = KeywordLines(BuiltinKeywords());
-    if (!context.ExtenderFunctions.empty()) body += "------------------ Extenders ------------------\r\n" + KeywordLines(context.ExtenderFunctions);
-    WriteDump(context, "---------- Begin function table dump ----------", body, WithStars("----------- End function table dump -----------"));
+    if (!context.ExtenderFunctions.empty())
+        body += "------------------ Extenders ------------------\r\n" + KeywordLines(context.ExtenderFunctions);
+    WriteDump(context, "---------- Begin function table dump ----------", body,
+              WithStars("----------- End function table dump -----------"));
 }
 
 void DumpVariableTable(InterpreterContext& context) {
     const VariableTable& table = *context.Variables;
     std::string body;
     for (size_t slot = 1; slot < table.SlotsUsed(); ++slot) {
-        if (table.IsOccupied(slot)) body += Format("%-13s  %s\r\n", table[slot].Name, VariableText(context, table[slot]).c_str());
+        if (table.IsOccupied(slot))
+            body += Format("%-13s  %s\r\n", table[slot].Name, VariableText(context, table[slot]).c_str());
     }
-    WriteDump(context, "---------- Begin variable table dump ----------", body, WithStars("----------- End variable table dump -----------"));
+    WriteDump(context, "---------- Begin variable table dump ----------", body,
+              WithStars("----------- End variable table dump -----------"));
 }
 
 void DumpStructureStack(InterpreterContext& context) {
-    WriteDump(context, "---------- Begin structure stack dump ----------", BuildStructureStackText(context, FrameFormat::Columns, "\r\n") + "\r\n",
+    WriteDump(context, "---------- Begin structure stack dump ----------",
+              BuildStructureStackText(context, FrameFormat::Columns, "\r\n") + "\r\n",
               "-------- End structure stack dump --------");
 }
 
 void DumpSettingsIni(InterpreterContext& context) {
-    WriteDump(context, "---------- Begin BKRQUILL.INI dump ----------", SettingsFileText(context) + "\r\n", "----------- End BKRQUILL.INI dump -----------\r\n");
+    WriteDump(context, "---------- Begin BKRQUILL.INI dump ----------", SettingsFileText(context) + "\r\n",
+              "----------- End BKRQUILL.INI dump -----------\r\n");
 }
 
 void DumpKeywordLookup(InterpreterContext& context) {
@@ -86,7 +95,8 @@ void DumpKeywordLookup(InterpreterContext& context) {
     std::string body = "QuickLook structure is okay.\r\n";
     for (const auto& [name, figure] : figures) body += Format("%-22s%lld\r\n", name, figure);
     body += Format("%-22s%s \r\n", "lpBDS->prog:", context.Tokens.ParsePointer);
-    WriteDump(context, "------- Begin keyword lookup debug dump -------", body, "-------- End keyword lookup debug dump --------");
+    WriteDump(context, "------- Begin keyword lookup debug dump -------", body,
+              "-------- End keyword lookup debug dump --------");
 }
 
 void DumpInternalInfo(InterpreterContext& context, std::string_view item, int32_t parameter) {
@@ -96,7 +106,8 @@ void DumpInternalInfo(InterpreterContext& context, std::string_view item, int32_
     } else if (IsIntegerText(item)) {
         body = LabelledReportItem(context, TextToInt(item), parameter);
     }
-    WriteDump(context, "---------- Begin internal info dump -----------", body.value_or("Invalid param: " + std::string(item) + "\r\n"),
+    WriteDump(context, "---------- Begin internal info dump -----------",
+              body.value_or("Invalid param: " + std::string(item) + "\r\n"),
               "----------- End internal info dump ------------");
 }
 

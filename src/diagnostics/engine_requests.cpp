@@ -23,7 +23,8 @@ namespace {
 
 void WriteHeapToFile(const InterpreterContext& context, Text<char> path) {
     const auto bytes = context.Heap.Bytes();
-    if (const OwnedHandle file = OpenFileHandle(path, GENERIC_WRITE, 0, CREATE_ALWAYS)) WriteFileBytes(file.get(), bytes.data(), bytes.size());
+    if (const OwnedHandle file = OpenFileHandle(path, GENERIC_WRITE, 0, CREATE_ALWAYS))
+        WriteFileBytes(file.get(), bytes.data(), bytes.size());
 }
 
 void CallBuffer(IntControlCall& call) {
@@ -40,7 +41,8 @@ void InternalServices(IntControlCall& call) {
 
     if (call.P1.starts_with('1') && call.P2.starts_with('2') && call.P3.starts_with('3') && call.P4.starts_with('4')) {
         const std::string notice = "The ZOR script processor\nVersion " + LoadText(Label::EngineVersion);
-        MessageBoxOrLog(context, context.Host.HostWindow, notice, LoadText(Label::ProductDescription), MB_SETFOREGROUND);
+        MessageBoxOrLog(context, context.Host.HostWindow, notice, LoadText(Label::ProductDescription),
+                        MB_SETFOREGROUND);
     } else if (call.Num1 == kWriteHeap && !call.P2.empty()) {
         WriteHeapToFile(context, call.P2);
     } else if (call.Num1 == kCallBuffer) {
@@ -76,7 +78,8 @@ void AccessMemory(IntControlCall& call) {
 
 void GetMessageText(IntControlCall& call) {
     constexpr int32_t kSystemText = 1, kLatest = -1;
-    if (call.Num2 == kSystemText) return call.Answer(SystemMessageText(call.Num1 == kLatest ? GetLastError() : call.Num1));
+    if (call.Num2 == kSystemText)
+        return call.Answer(SystemMessageText(call.Num1 == kLatest ? GetLastError() : call.Num1));
     if (call.Num1 == kLatest) return call.Answer(call.Context.Errors.UserErrorText);
     if (call.Num1 == 0) ForgetLanguage();
     call.Answer(call.Num1 > 0 && call.Num1 <= UINT16_MAX ? LoadText(static_cast<MessageId>(call.Num1)) : "");
@@ -89,7 +92,8 @@ void GetBufferAddress(IntControlCall& call) {
 
 void Dump(IntControlCall& call) {
     enum { kFunctions = 1, kLookups = 2, kVariables = 3 };
-    if (call.Num1 == kLookups && (call.Num2 == 0 || call.Num2 == 1)) return SetTraceOption(call.Context, kDumpKeywordLookups, call.Num2);
+    if (call.Num1 == kLookups && (call.Num2 == 0 || call.Num2 == 1))
+        return SetTraceOption(call.Context, kDumpKeywordLookups, call.Num2);
     if (call.Num1 == kFunctions && IsTracing(call.Context)) return DumpFunctionTable(call.Context);
     if (call.Num1 == kVariables && IsTracing(call.Context)) return DumpVariableTable(call.Context);
     call.Answer(0);
@@ -137,7 +141,9 @@ INT_CONTROL(79, [](IntControlCall& call) { RaiseUserError(call.Context, call.Num
 INT_CONTROL(81, SeedRandom);
 INT_CONTROL(82, SeedRandom);
 INT_CONTROL(83, [](IntControlCall& call) { call.Fail(Error::ObsoleteIntControl); });
-INT_CONTROL(89, [](IntControlCall& call) { call.Answer(Cut<char>(GetVariableText(call.Context, call.P1).value_or(""), kMaxTextLength)); });
+INT_CONTROL(89, [](IntControlCall& call) {
+    call.Answer(Cut<char>(GetVariableText(call.Context, call.P1).value_or(""), kMaxTextLength));
+});
 INT_CONTROL(90, MeasureLargestBlock);
 INT_CONTROL(94, [](IntControlCall& call) { call.Answer(FindScriptFile(call.Context, call.Num1) ? call.Num1 : 0); });
 INT_CONTROL(101, [](IntControlCall&) {});

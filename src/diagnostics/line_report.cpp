@@ -37,13 +37,16 @@ std::string GosubText(GosubKind kind) {
 
 std::string WholeStatementText(const LineReport& line, bool withType) {
     const bool entered = line.Statement.Outcome;
-    const auto either = [&](MessageId whenEntered, MessageId otherwise) { return LoadText(entered ? whenEntered : otherwise); };
+    const auto either = [&](MessageId whenEntered, MessageId otherwise) {
+        return LoadText(entered ? whenEntered : otherwise);
+    };
     const std::string arrowAndValue = (withType ? ' ' + line.TypeText + " => " : "=> ") + line.ValueText;
 
     using enum StatementClass;
     switch (line.Statement.Class) {
         case Expression: return LoadText(Label::StepValue) + arrowAndValue;
-        case SingleLineBranch: return entered ? LoadText(Label::StepTrue) + ' ' + line.ValueText : LoadText(Label::StepFalse);
+        case SingleLineBranch:
+            return entered ? LoadText(Label::StepTrue) + ' ' + line.ValueText : LoadText(Label::StepFalse);
         case Skipped: return LoadText(Label::StepSkipped);
         case While: return either(Label::StepWhileTrue, Label::StepWhileFalse);
         case End: return LoadText(Label::StepEnd);
@@ -51,7 +54,8 @@ std::string WholeStatementText(const LineReport& line, bool withType) {
         case Break: return either(Label::StepBreak, Label::StepBreakIgnored);
         case Continue: return either(Label::StepContinue, Label::StepContinueIgnored);
         case Loop: return either(Label::StepForTrue, Label::StepForFalse) + line.ValueText;
-        case GosubOrReturn: return entered ? GosubText(line.Statement.GosubHandlerKind) : LoadText(Label::StepReturn) + arrowAndValue;
+        case GosubOrReturn:
+            return entered ? GosubText(line.Statement.GosubHandlerKind) : LoadText(Label::StepReturn) + arrowAndValue;
         case Then: return either(Label::StepIfTrue, Label::StepIfFalse);
         case Else: return either(Label::StepElseTrue, Label::StepElseFalse);
         case Case: return either(Label::StepCaseTrue, Label::StepCaseFalse) + line.ValueText;
@@ -68,7 +72,8 @@ void LineReport::Capture(InterpreterContext& context, const Value& value) {
     Statement = context.Statement;
     ErrorNumber = context.Errors.LastErrorNumber;
     TypeText = DescribeValueType(value);
-    ValueText = value.Has(kArray) ? "<array>" : Cut<char>(zor::ValueText(context, value).value_or(""), kLongestStatementText);
+    ValueText =
+        value.Has(kArray) ? "<array>" : Cut<char>(zor::ValueText(context, value).value_or(""), kLongestStatementText);
     if (value.Has(kAnyText)) ValueText = '"' + ValueText + '"';
 }
 
@@ -88,15 +93,21 @@ std::string StatementText(const LineReport& line, bool withType) {
 std::optional<ErrorDescription> DescribeError(const InterpreterContext& context, const LineReport& line) {
     if (line.ErrorNumber == Error::None || (line.Terminal && line.ErrorNumber == Error::Exit)) return std::nullopt;
     const ErrorState& errors = context.Errors;
-    const MessageId error = line.ErrorNumber == Error::FromCall ? static_cast<MessageId>(errors.CarriedError) : line.ErrorNumber;
+    const MessageId error =
+        line.ErrorNumber == Error::FromCall ? static_cast<MessageId>(errors.CarriedError) : line.ErrorNumber;
     const auto describe = [&](MessageId terminal, MessageId suppressed, int32_t number, const std::string& message) {
         return ErrorDescription{LoadText(line.Terminal ? terminal : suppressed) + IntToText(number),
                                 std::string(Cut<char>(message, kLongestStatementText)), error == Error::FromFunction};
     };
 
-    if (IsExtenderError(error)) return describe(Label::TerminalExtenderError, Label::SuppressedExtenderError, errors.CarriedError, errors.UserErrorText);
-    if (IsUserError(error)) return describe(Label::TerminalUserError, Label::SuppressedUserError, errors.CarriedError, errors.UserErrorText);
-    if (error == Error::FromFunction) return describe(Label::TerminalUdfError, Label::SuppressedUdfError, errors.CarriedError, "");
+    if (IsExtenderError(error))
+        return describe(Label::TerminalExtenderError, Label::SuppressedExtenderError, errors.CarriedError,
+                        errors.UserErrorText);
+    if (IsUserError(error))
+        return describe(Label::TerminalUserError, Label::SuppressedUserError, errors.CarriedError,
+                        errors.UserErrorText);
+    if (error == Error::FromFunction)
+        return describe(Label::TerminalUdfError, Label::SuppressedUdfError, errors.CarriedError, "");
     return describe(Label::TerminalError, Label::SuppressedError, Number(error), LoadText(error));
 }
 

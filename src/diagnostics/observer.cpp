@@ -68,7 +68,8 @@ void ObserveEndOfText(InterpreterContext& context, bool structureLeftOpen) {
 }
 
 void ObserveCall(InterpreterContext& context, StatementClass kind, bool entering) {
-    if (IsTracing(context)) WriteTraceRecord(context, TraceRecord::Call, TracedLine(context).AsCall(context, kind, entering));
+    if (IsTracing(context))
+        WriteTraceRecord(context, TraceRecord::Call, TracedLine(context).AsCall(context, kind, entering));
     DebugCall(context, kind, entering);
 }
 
@@ -84,7 +85,9 @@ void ObserveKeywordLookup(InterpreterContext& context) {
     const char* text = context.Tokens.ParsePointer;
     const auto keywords = BuiltinKeywords();
     const auto firstFrom = [&](int letter) {
-        return IntToText(std::ranges::find_if(keywords, [=](const KeywordRecord& keyword) { return keyword.Name[0] >= letter; }) - keywords.begin());
+        return IntToText(
+            std::ranges::find_if(keywords, [=](const KeywordRecord& keyword) { return keyword.Name[0] >= letter; }) -
+            keywords.begin());
     };
     const int letter = static_cast<uint8_t>(ToLower(*text));
     MessageBoxOrLog(context, GetFocus(), firstFrom(letter), "X'n'Y are:", MB_SETFOREGROUND);

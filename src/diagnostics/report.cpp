@@ -6,16 +6,16 @@
 #include "engine/traceback.h"
 #include "files/script_files.h"
 #include "native/binary_buffer.h"
+#include "system/exchange/dde.h"
 
 namespace zor {
 
 // BEGIN PENDING
-constexpr int kMaxExtenders = 10, kMaxDdeConversations = 10;
+constexpr int kMaxExtenders = 10;
 int32_t DebugCountComObjects(const InterpreterContext& context);
 std::string DebugListComObjects(const InterpreterContext& context, bool crlf);
 int32_t DebugCountObjectRefs(const InterpreterContext& context, int32_t number);
 std::vector<std::string> LoadedExtenderFiles(InterpreterContext& context);
-size_t CountDdeConversations(InterpreterContext& context);
 // END PENDING
 
 namespace {
@@ -42,7 +42,8 @@ Entries KeywordEntries(const Query& query, std::span<const KeywordRecord> keywor
     const char gap = query.Labelled ? ' ' : '\xFF';
     Entries entries;
     for (const KeywordRecord& keyword : keywords) {
-        entries.push_back(Format("%u%c%u%c%016llX%c%X%c%d%c", keyword.Token, gap, keyword.Kind, gap, keyword.Signature, gap, keyword.Value, gap, keyword.NameLength, gap)
+        entries.push_back(Format("%u%c%u%c%016llX%c%X%c%d%c", keyword.Token, gap, keyword.Kind, gap, keyword.Signature,
+                                 gap, keyword.Value, gap, keyword.NameLength, gap)
                               .append(UpToTerminator(keyword.Name, sizeof keyword.Name)));
     }
     return entries;
@@ -61,7 +62,8 @@ Entries Objects(const Query& query) {
 
 Entries Structures(const Query& query) {
     if (query.Interpreter.Run.Structures.Depth() == 0) return {};
-    return {BuildStructureStackText(query.Interpreter, query.Labelled ? FrameFormat::Columns : FrameFormat::Plain, query.Labelled ? "\r\n" : "\n")};
+    return {BuildStructureStackText(query.Interpreter, query.Labelled ? FrameFormat::Columns : FrameFormat::Plain,
+                                    query.Labelled ? "\r\n" : "\n")};
 }
 
 // What is in use.
@@ -74,7 +76,8 @@ int64_t Files(const Query& query) {
 }
 int64_t Buffers(const Query& query) {
     const auto handles = std::views::iota(kFirstBinaryHandle, kFirstBinaryHandle + int32_t{kBinarySlots});
-    return std::ranges::count_if(handles, [&](int32_t handle) { return FindBinarySlot(query.Interpreter, handle) != nullptr; });
+    return std::ranges::count_if(handles,
+                                 [&](int32_t handle) { return FindBinarySlot(query.Interpreter, handle) != nullptr; });
 }
 int64_t Extenders(const Query& query) {
     return std::ssize(LoadedExtenderFiles(query.Interpreter));
@@ -89,7 +92,9 @@ int64_t Udfs(const Query& query) {
     return std::ssize(query.Interpreter.Functions);
 }
 int64_t Conversations(const Query& query) {
-    return CountDdeConversations(query.Interpreter);
+    return std::ranges::count_if(std::views::iota(1, kDdeChannels + 1), [&](int32_t channel) {
+        return DdeConversationOf(query.Interpreter, channel) != nullptr;
+    });
 }
 
 template <int64_t Total, auto Used>
@@ -107,9 +112,11 @@ struct CountItem {
 constexpr int64_t kStructureSlots = 101;  // scripts have always been told of one more than they can use
 
 constexpr CountItem kCounts[] = {
-    {0, "Total memory allocated for strings, in bytes", [](const Query& query) -> int64_t { return query.Interpreter.Heap.Bytes().size(); }},
+    {0, "Total memory allocated for strings, in bytes",
+     [](const Query& query) -> int64_t { return query.Interpreter.Heap.Bytes().size(); }},
     {10, "Number of variables assigned", Variables},
-    {11, "Number of variable slots available", [](const Query& query) -> int64_t { return query.Interpreter.Variables->Capacity() - 1 - Variables(query); }},
+    {11, "Number of variable slots available",
+     [](const Query& query) -> int64_t { return query.Interpreter.Variables->Capacity() - 1 - Variables(query); }},
     {20, "Number of files open", Files},
     {21, "Number of file slots available", Remaining<kScriptFileSlots, Files>},
     {30, "Number of binary buffers open", Buffers},
@@ -118,16 +125,18 @@ constexpr CountItem kCounts[] = {
     {41, "Number of extender slots available", Remaining<kMaxExtenders, Extenders>},
     {50, "Number of extender functions loaded", ExtenderFunctions},
     {51, "Number of extender function slots available", Remaining<kMaxExtenderFunctions, ExtenderFunctions>},
-    {60, "Number of OLE objects open", [](const Query& query) -> int64_t { return DebugCountComObjects(query.Interpreter); }},
+    {60, "Number of OLE objects open",
+     [](const Query& query) -> int64_t { return DebugCountComObjects(query.Interpreter); }},
     {61, "Number of OLE object slots available", [](const Query&) -> int64_t { return -1; }, false},
-    {63, "Reference count of specified OLE object", [](const Query& query) -> int64_t { return DebugCountObjectRefs(query.Interpreter, query.Parameter); }, false},
+    {63, "Reference count of specified OLE object",
+     [](const Query& query) -> int64_t { return DebugCountObjectRefs(query.Interpreter, query.Parameter); }, false},
     {70, "Current structure depth", StructureDepth},
     {71, "Current structure slots remaining", Remaining<kStructureSlots, StructureDepth>},
     {80, "Current Call level depth", [](const Query& query) -> int64_t { return query.Interpreter.Run.CallDepth; }},
     {90, "Number of UDF's defined", Udfs},
     {91, "Number of UDF slots available", Remaining<kMaxUdfs, Udfs>},
     {110, "Number of DDE conversations open", Conversations},
-    {111, "Number of DDE conversations available", Remaining<kMaxDdeConversations, Conversations>},
+    {111, "Number of DDE conversations available", Remaining<kDdeChannels, Conversations>},
 };
 
 struct ListItem {
@@ -141,9 +150,12 @@ constexpr ListItem kLists[] = {
     {42, "List of extenders loaded", [](const Query& query) { return LoadedExtenderFiles(query.Interpreter); }},
     {62, "List of OLE objects", Objects},
     {72, "List of structure stack info", Structures},
-    {100, "List of ZOR function table entries", [](const Query& query) { return KeywordEntries(query, BuiltinKeywords()); }},
-    {101, "List of parent application function table entries", [](const Query& query) { return KeywordEntries(query, query.Interpreter.Host.Keywords); }},
-    {102, "List of loaded extender function table entries", [](const Query& query) { return KeywordEntries(query, query.Interpreter.ExtenderFunctions); }},
+    {100, "List of ZOR function table entries",
+     [](const Query& query) { return KeywordEntries(query, BuiltinKeywords()); }},
+    {101, "List of parent application function table entries",
+     [](const Query& query) { return KeywordEntries(query, query.Interpreter.Host.Keywords); }},
+    {102, "List of loaded extender function table entries",
+     [](const Query& query) { return KeywordEntries(query, query.Interpreter.ExtenderFunctions); }},
     {103, "List of UDF's", FunctionNames},
 };
 

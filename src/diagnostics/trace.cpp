@@ -39,7 +39,10 @@ std::string PlatformLine() {
     version.dwOSVersionInfoSize = sizeof version;
     GetVersionExA(&version);
     const DWORD build = Platform.IsWin9x ? LOWORD(version.dwBuildNumber) : Platform.IsWinNT ? version.dwBuildNumber : 0;
-    const std::string line = Format("Windows platform: %s, version: %lu.%lu, build: %lu", Platform.IsWin9x ? "9x" : Platform.IsWinNT ? "NT" : "??",
+    const std::string line = Format("Windows platform: %s, version: %lu.%lu, build: %lu",
+                                    Platform.IsWin9x   ? "9x"
+                                    : Platform.IsWinNT ? "NT"
+                                                       : "??",
                                     version.dwMajorVersion, version.dwMinorVersion, build);
     const std::string servicePack(TrimLeft<char>(version.szCSDVersion));
     return servicePack.empty() ? line : line + " (" + servicePack + ')';
@@ -78,7 +81,8 @@ std::string FunctionName(const InterpreterContext& context) {
 std::string FunctionEntryText(InterpreterContext& context, TraceSettings& settings) {
     const uint16_t function = context.Run.CurrentUdf;
     if (function == kNoUdf || std::exchange(settings.LastUdf, function) == function) return {};
-    return "\r\n--- " + TimeText(settings) + LoadText(Label::InUdf) + " (" + FunctionName(context) + ") ---\r\n" + TimeDateText() + "\r\n";
+    return "\r\n--- " + TimeText(settings) + LoadText(Label::InUdf) + " (" + FunctionName(context) + ") ---\r\n" +
+           TimeDateText() + "\r\n";
 }
 
 std::string ErrorText(const InterpreterContext& context, const LineReport& line) {
@@ -95,12 +99,14 @@ std::string LineText(const InterpreterContext& context, const TraceSettings& set
 
     std::string text = returning ? "\r\n" : "\r\n" + line.Text + "\r\n" + TimeText(settings);
     text += StatementText(line, true);
-    if (isCall) text += " (" + (kind == StatementClass::Call ? context.Run.CurrentScriptFile : FunctionName(context)) + ')';
+    if (isCall)
+        text += " (" + (kind == StatementClass::Call ? context.Run.CurrentScriptFile : FunctionName(context)) + ')';
     return text + "\r\n" + ErrorText(context, line);
 }
 
 std::string EndText(const InterpreterContext& context, bool normal, bool structureLeftOpen) {
-    if (context.Run.CurrentUdf != kNoUdf) return "\r\n--- " + LoadText(Label::LeavingUdf) + " (" + FunctionName(context) + ") ---\r\n";
+    if (context.Run.CurrentUdf != kNoUdf)
+        return "\r\n--- " + LoadText(Label::LeavingUdf) + " (" + FunctionName(context) + ") ---\r\n";
 
     std::string text = structureLeftOpen ? "\r\n********** Warning: Structure level not 0 **********\r\n" : "";
     if (normal) text += "\r\n--- " + LoadText(Label::NormalTermination) + " ---\r\n";
@@ -140,21 +146,26 @@ void WriteTrace(const InterpreterContext& context, const std::string& text) {
     // A script may be about to ask for the system's last error.
     const ScopeExit keepLastError([code = GetLastError()] { SetLastError(code); });
     if (path != kDebuggerOutput) return void(AppendToFile(path, text));
-    for (size_t at = 0; at < text.size(); at += kLongestDebugString) OutputDebugStringA(text.substr(at, kLongestDebugString).c_str());
+    for (size_t at = 0; at < text.size(); at += kLongestDebugString)
+        OutputDebugStringA(text.substr(at, kLongestDebugString).c_str());
 }
 
 void WriteTraceRecord(InterpreterContext& context, TraceRecord kind, const LineReport& line, bool structureLeftOpen) {
     TraceSettings& settings = context.State<TraceSettings>();
     if (!settings.StartTick) {
         settings.StartTick = GetTickCount();
-        const MessageId title = kind == TraceRecord::FailingLine ? Label::ErrorDumpInitialized : Label::DebugInitialized;
-        return WriteTrace(context, "\r\n" + std::string(60, '*') + "\r\n\r\n" + LoadText(title) + "\r\n" + FormatTraceHeader(context));
+        const MessageId title =
+            kind == TraceRecord::FailingLine ? Label::ErrorDumpInitialized : Label::DebugInitialized;
+        return WriteTrace(context, "\r\n" + std::string(60, '*') + "\r\n\r\n" + LoadText(title) + "\r\n" +
+                                       FormatTraceHeader(context));
     }
-    if (kind == TraceRecord::ErrorModeChange) return WriteTrace(context, Format("\r\n********** ErrorMode: %s **********\r\n", ErrorModeName(context)));
+    if (kind == TraceRecord::ErrorModeChange)
+        return WriteTrace(context, Format("\r\n********** ErrorMode: %s **********\r\n", ErrorModeName(context)));
 
     std::string text = kind == TraceRecord::Call ? "" : FunctionEntryText(context, settings);
     text += LineText(context, settings, line);
-    if (kind == TraceRecord::NormalEnd || kind == TraceRecord::FailedEnd) text += EndText(context, kind == TraceRecord::NormalEnd, structureLeftOpen);
+    if (kind == TraceRecord::NormalEnd || kind == TraceRecord::FailedEnd)
+        text += EndText(context, kind == TraceRecord::NormalEnd, structureLeftOpen);
     WriteTrace(context, text);
 }
 

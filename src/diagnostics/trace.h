@@ -38,7 +38,8 @@ enum class TraceRecord {
 };
 
 /// The first record of an interpreter, of any kind, writes the header instead.
-void WriteTraceRecord(InterpreterContext& context, TraceRecord kind, const LineReport& line, bool structureLeftOpen = false);
+void WriteTraceRecord(InterpreterContext& context, TraceRecord kind, const LineReport& line,
+                      bool structureLeftOpen = false);
 
 void WriteTraceHeader(InterpreterContext& context);
 

@@ -57,7 +57,6 @@ int32_t DebugCountComObjects(const InterpreterContext&) { return 0; }
 std::string DebugListComObjects(const InterpreterContext&, bool) { return {}; }
 int32_t DebugCountObjectRefs(const InterpreterContext&, int32_t) { return 0; }
 std::vector<std::string> LoadedExtenderFiles(InterpreterContext&) { return {}; }
-size_t CountDdeConversations(InterpreterContext&) { return 0; }
 bool ObserveLineStart(InterpreterContext&) { return true; }
 void ObserveLineResult(InterpreterContext&, const Value&) {}
 void ObserveKeywordLookup(InterpreterContext&) {}

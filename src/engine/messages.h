@@ -53,11 +53,13 @@ namespace zor {
 // An extender's errors and the script's own have their number in CarriedError and their text in UserErrorText.
 
 constexpr bool IsExtenderError(MessageId id) {
-    return id == Error::ExtenderMinor || id == Error::ExtenderModerate || id == Error::ExtenderSevere || id == Error::FromExtender;
+    return id == Error::ExtenderMinor || id == Error::ExtenderModerate || id == Error::ExtenderSevere ||
+           id == Error::FromExtender;
 }
 
 constexpr bool IsUserError(MessageId id) {
-    return id == Error::UserMinor || id == Error::UserModerate || id == Error::UserSevere || id == Error::FromErrorEvent;
+    return id == Error::UserMinor || id == Error::UserModerate || id == Error::UserSevere ||
+           id == Error::FromErrorEvent;
 }
 
 }  // namespace zor

@@ -4,15 +4,25 @@
 namespace {
 
 constexpr char kDeepCalls[] =
-    "#DefineFunction Down(n)\nIf n == 0 Then Return 0\nReturn 1 + StrLen(\"\") + Down(n - 1)\n#EndFunction\nEcho(Down(98))";
+    "#DefineFunction Down(n)\nIf n == 0 Then Return 0\nReturn 1 + StrLen(\"\") + Down(n - "
+    "1)\n#EndFunction\nEcho(Down(98))";
 
 }  // namespace
 
 TEST_CASE("dll/lifecycle: exports stand at their ordinals") {
     const HostSession session;
-    const std::pair<const char*, uintptr_t> ordinals[] = {
-        {"DllMain", 1}, {"DoDllAbout", 15}, {"DoDaDllInit", 23}, {"ProcessDaBatBuffer", 24}, {"HotKeyCheck", 29}, {"VMalloc", 32}, {"VFree", 33},
-        {"find_var", 34}, {"get_token", 35}, {"ProcessSubExpression", 36}, {"get_string_token", 39}, {"putback", 40}};
+    const std::pair<const char*, uintptr_t> ordinals[] = {{"DllMain", 1},
+                                                          {"DoDllAbout", 15},
+                                                          {"DoDaDllInit", 23},
+                                                          {"ProcessDaBatBuffer", 24},
+                                                          {"HotKeyCheck", 29},
+                                                          {"VMalloc", 32},
+                                                          {"VFree", 33},
+                                                          {"find_var", 34},
+                                                          {"get_token", 35},
+                                                          {"ProcessSubExpression", 36},
+                                                          {"get_string_token", 39},
+                                                          {"putback", 40}};
     for (const auto& [name, ordinal] : ordinals) {
         CHECK(session.Export<void>(name) == session.Export<void>(reinterpret_cast<const char*>(ordinal)));
     }
@@ -22,13 +32,17 @@ TEST_CASE("dll/lifecycle: operations refuse what is missing, and teardown can be
     const HostSession session;
     auto* init = session.Export<ZorDoDaDllInit>("DoDaDllInit");
     const zor::OwnedGlobal context(GlobalAlloc(GHND, ZOR_CONTEXT_SIZE)), script(GlobalAlloc(GHND, 4));
-    const auto perform = [&](HGLOBAL handle, int16_t operation) { return init(nullptr, handle, 0, operation, 0, "", nullptr); };
+    const auto perform = [&](HGLOBAL handle, int16_t operation) {
+        return init(nullptr, handle, 0, operation, 0, "", nullptr);
+    };
 
     CHECK(init(nullptr, nullptr, 0xAB13CD, ZOR_OP_CHECK_INTERFACE, 0, nullptr, nullptr) == ZOR_INTERFACE_ACKNOWLEDGED);
     CHECK(perform(nullptr, ZOR_OP_INITIALISE) == 0);
     CHECK(perform(context.get(), ZOR_OP_INITIALISE) == ZOR_INITIALISED);
-    for (const int16_t operation : {int16_t{ZOR_OP_BIND_TABLE}, int16_t{ZOR_OP_BIND_HEAP}, int16_t{4}, int16_t{-1}}) CHECK(perform(context.get(), operation) == 0);
-    CHECK(session.Export<ZorProcessDaBatBuffer>("ProcessDaBatBuffer")(nullptr, context.get(), script.get(), nullptr, nullptr) == 0);
+    for (const int16_t operation : {int16_t{ZOR_OP_BIND_TABLE}, int16_t{ZOR_OP_BIND_HEAP}, int16_t{4}, int16_t{-1}})
+        CHECK(perform(context.get(), operation) == 0);
+    CHECK(session.Export<ZorProcessDaBatBuffer>("ProcessDaBatBuffer")(nullptr, context.get(), script.get(), nullptr,
+                                                                      nullptr) == 0);
     CHECK(perform(context.get(), ZOR_OP_TEAR_DOWN) == 1);
     CHECK(perform(context.get(), ZOR_OP_TEAR_DOWN) == 1);
 }
@@ -40,7 +54,8 @@ TEST_CASE("dll/lifecycle: a call from inside a call is refused, not left waiting
     current = &session;
     nestedResult = -1;
     static const auto initialise = [] {
-        return current->Export<ZorDoDaDllInit>("DoDaDllInit")(nullptr, current->Host->ContextHandle(), 0, ZOR_OP_INITIALISE, 0, "", nullptr);
+        return current->Export<ZorDoDaDllInit>("DoDaDllInit")(nullptr, current->Host->ContextHandle(), 0,
+                                                              ZOR_OP_INITIALISE, 0, "", nullptr);
     };
     session.Run("kept = 1");
     SetTimer(session.Host->Window(), 1, 1, [](HWND window, UINT, UINT_PTR id, DWORD) CALLBACK {
@@ -76,6 +91,7 @@ TEST_CASE("dll/lifecycle: a stop request ends any loop, and the host's messages 
         "Echo(1)\n:again\nGoTo again",
         "#DefineFunction F(n)\nIf n > 0 Then x = F(n - 1) + F(n - 1)\nEcho(1)\n#EndFunction\nEcho(F(60))",
     };
+    REQUIRE(HostSession().Host->Request(ZOR_STOP) == 1);
     for (const char* script : kScripts) {
         HostSession session;
         session.OnEcho = [&] {
@@ -97,7 +113,8 @@ TEST_CASE("dll/lifecycle: 99 nested calls fit a stack of 1 MB") {
         *static_cast<std::string*>(out) = session.Printed;
         return 0;
     };
-    const zor::OwnedHandle thread(CreateThread(nullptr, 1 << 20, run, &printed, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    const zor::OwnedHandle thread(
+        CreateThread(nullptr, 1 << 20, run, &printed, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     WaitForSingleObject(thread.get(), INFINITE);
     CHECK(printed == "98|");
 }

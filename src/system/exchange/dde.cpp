@@ -8,7 +8,6 @@
 namespace zor {
 namespace {
 
-constexpr int32_t kChannels = 10;
 constexpr DWORD kStartTimeout = 3000;
 
 /// Owns a DDEML string handle.
@@ -74,7 +73,7 @@ void Disconnect(ChannelSlot& slot) {
 struct DdeChannels : SubsystemState {
     DWORD Instance = 0;
     DWORD Timeout = kStartTimeout;
-    std::array<ChannelSlot, kChannels> Slots;
+    std::array<ChannelSlot, kDdeChannels> Slots;
 
     ~DdeChannels() override {
         for (ChannelSlot& slot : Slots) {
@@ -93,7 +92,7 @@ struct DdeChannels : SubsystemState {
 
     /// Null for a number that is no channel.
     ChannelSlot* SlotOf(int32_t channel) {
-        return channel >= 1 && channel <= kChannels ? &Slots[channel - 1] : nullptr;
+        return channel >= 1 && channel <= kDdeChannels ? &Slots[channel - 1] : nullptr;
     }
 };
 

@@ -5,6 +5,9 @@
 
 namespace zor {
 
+/// Channels are numbered from 1.
+constexpr int32_t kDdeChannels = 10;
+
 /// The conversation on a script's channel; null when the channel is free or does not exist.
 HCONV DdeConversationOf(InterpreterContext& context, int32_t channel);
 
