@@ -41,19 +41,25 @@ bool AddText(InterpreterContext& context, ValueFields& value, View<Char> text) {
     return true;
 }
 
+/// The value's text of the other character type; nothing under a code page that the system does not know.
+template <typename Char>
+std::optional<String<Char>> ConvertOtherText(const InterpreterContext& context, const ValueFields& value) {
+    const auto other = TextOf<TypeForChar<Char, wchar_t, char>>(context, value);
+    String<Char> converted = Convert<Char>(other, context.Settings.ContextCodePage);
+    if (converted.empty() && !other.empty()) return std::nullopt;
+    return converted;
+}
+
 template <typename Char>
 bool ValueToText(InterpreterContext& context, ValueFields& value) {
-    using Other = TypeForChar<Char, wchar_t, char>;
     constexpr ValueFlags kForm = ForChar<Char>(kAnsiText, kWideText);
 
     if (value.Has(kForm)) return true;
     if (value.Has(kArray)) return false;
     if (value.Has(kComValue)) return ConvertVariantValue(context, kForm, value);
     if (value.Has(kAnyText)) {
-        const Text<Other> other = TextOf<Other>(context, value);
-        const String<Char> converted = Convert<Char>(other, context.Settings.ContextCodePage);
-        // Nothing comes of a code page that the system does not know.
-        return converted.empty() == other.empty() && AddText<Char>(context, value, converted);
+        const auto converted = ConvertOtherText<Char>(context, value);
+        return converted && AddText<Char>(context, value, *converted);
     }
     if (value.Has(kInteger)) return AddText<Char>(context, value, Convert<Char, char>(IntToText(value.Integer)));
     if (!value.Has(kFloat)) return false;
@@ -177,7 +183,7 @@ bool ValueToUnicode(InterpreterContext& context, ValueFields& value) {
 
 std::optional<std::string> ValueText(InterpreterContext& context, const ValueFields& value) {
     if (value.Has(kAnsiText)) return TextOf<char>(context, value).str();
-    if (value.Has(kWideText)) return ToAnsi(TextOf<wchar_t>(context, value), context.Settings.ContextCodePage);
+    if (value.Has(kWideText)) return ConvertOtherText<char>(context, value);
     if (value.Has(kInteger)) return IntToText(value.Integer);
     if (value.Has(kFloat)) return FloatToText(context, value.Float);
 

@@ -12,8 +12,11 @@ constexpr char kEndOfFileMark = 26;
 
 }  // namespace
 
-LineReader::LineReader(HANDLE file, TextEncoding encoding, size_t bufferSize)
-    : file_(file), encoding_(encoding), lineLimit_(bufferSize ? bufferSize : kUnbufferedLineLimit) {
+LineReader::LineReader(HANDLE file, TextEncoding encoding, size_t bufferSize, ControlCharacters controls)
+    : file_(file),
+      encoding_(encoding),
+      controls_(controls),
+      lineLimit_(bufferSize ? bufferSize : kUnbufferedLineLimit) {
     const size_t unitSize = encoding == TextEncoding::Ansi ? sizeof(char) : sizeof(wchar_t);
     buffer_.resize(std::clamp(bufferSize, unitSize, kLargestRefill));
 }
@@ -50,9 +53,11 @@ LineReader::Outcome LineReader::Read(String<Char>& line) {
             if (*added == 0) progress_ = Progress::EndSeen;
             continue;
         }
-        const Char unit = TakeUnit<Char>();
+        Char unit = TakeUnit<Char>();
+        if (unit == 0 && controls_.NulIsError) return Outcome::NulFound;
+        if (unit == 0) unit = controls_.NulReplacement;
         if (unit == '\n') return Outcome::Line;
-        if (unit == kEndOfFileMark) {
+        if (unit == kEndOfFileMark && controls_.CtrlZEndsFile) {
             progress_ = Progress::EndSeen;
         } else if (unit != '\r' && unit != 0) {
             line += unit;

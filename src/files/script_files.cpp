@@ -122,8 +122,7 @@ bool WriteLine(InterpreterContext& context, FileHandleSlot& slot, Value& text) {
     if (!RequireText<Char>(context, text)) return false;
     if (!slot.Writable) return context.Fail(Error::NotOpenForWriting);
 
-    constexpr std::string_view kLineEnds[] = {"", "\r\n", "\n", "\r", "\t"};
-    const std::string_view lineEnd = kLineEnds[context.Settings.FileWriteLineEnd];
+    const std::string_view lineEnd = WrittenLineEnd(context.Settings);
     String<Char> line = text.AsText<Char>().str().append(lineEnd.begin(), lineEnd.end());
     if constexpr (kIsWide<Char>) {
         if (!slot.TextWritten && GetFileSizeByHandle(slot.File.get()) == 0u) line.insert(0, 1, kByteOrderMark);

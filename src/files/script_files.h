@@ -12,4 +12,10 @@ HANDLE FindScriptFile(InterpreterContext& context, int32_t handle);
 
 size_t CountOpenScriptFiles(InterpreterContext& context);
 
+/// What follows each line that a script writes to a file.
+inline std::string_view WrittenLineEnd(const InterpreterSettings& settings) {
+    constexpr std::string_view kLineEnds[] = {"", "\r\n", "\n", "\r", "\t"};
+    return kLineEnds[settings.FileWriteLineEnd];
+}
+
 }  // namespace zor
