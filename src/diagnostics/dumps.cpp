@@ -15,7 +15,7 @@ void WriteDump(const InterpreterContext& context, std::string_view opening, cons
 }
 
 std::string WithStars(std::string_view closing) {
-    return std::string(closing) + "\r\n\r\n" + std::string(60, '*') + "\r\n";
+    return std::string(closing).append("\r\n\r\n").append(60, '*').append("\r\n");
 }
 
 std::string KeywordLines(std::span<const KeywordRecord> keywords) {

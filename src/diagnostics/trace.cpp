@@ -61,7 +61,7 @@ std::string PerformanceCounterWarning() {
 }
 
 std::string FormatTraceHeader(InterpreterContext& context) {
-    const std::string rule = std::string(30, '=') + "\r\n";
+    const std::string rule = std::string(30, '=').append("\r\n");
     const std::string& file = context.Run.CurrentScriptFile;
     std::string text = "\r\n" + rule + TimeDateText() + "\r\n" + HostLine(context) + "\r\n";
     text += "ZOR DLL " + LoadText(Label::EngineVersion) + "\r\n" + (file.empty() ? "" : file + "\r\n");
