@@ -42,6 +42,11 @@ int32_t DoEndSession(InterpreterContext& context) {
     return LogOff(context, ExitWindowsEx);
 }
 
+/// Only 16-bit Windows could leave itself to run a program.
+void DoRunExit(InterpreterContext& context) {
+    context.Fail(Error::RunExitNotSupported);
+}
+
 }  // namespace
 
 int32_t LogOff(InterpreterContext& context, decltype(ExitWindowsEx)* exitWindows) {
@@ -58,6 +63,7 @@ int32_t LogOff(InterpreterContext& context, decltype(ExitWindowsEx)* exitWindows
 
 BUILTIN(EndSession, Bind<DoEndSession>);
 BUILTIN(Message, ByUnicode<TWINS(DoMessage)>);
+BUILTIN(RunExit, Quiet(Bind<DoRunExit>));
 BUILTIN(Terminate, Bind<DoTerminate>);
 
 }  // namespace zor
