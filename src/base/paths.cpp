@@ -129,12 +129,17 @@ std::optional<String<Char>> SearchBareName(Text<Char> name) {
     return found;
 }
 
+}  // namespace
+
 template <typename Char>
 bool IsDriveRoot(View<Char> path) {
     return path.size() == kRootLength && HasDrive(path) && IsSeparator(path.back());
 }
 
-}  // namespace
+template <typename Char>
+View<Char> VolumeOf(View<Char> path) {
+    return IsUncName(path) ? path.substr(0, EndOfShare(path)) : SplitPath(path).Drive;
+}
 
 template <typename Char>
 PathParts<Char> SplitPath(View<Char> path) {
@@ -280,6 +285,8 @@ bool CreateDirPath(View<Char> path) {
 }
 
 #define INSTANTIATE(Char)                                            \
+    template bool IsDriveRoot(View<Char>);                           \
+    template View<Char> VolumeOf(View<Char>);                        \
     template PathParts<Char> SplitPath(View<Char>);                  \
     template String<Char> GetCurDir<Char>();                         \
     template String<Char> GetDriveCurDir(Char);                      \

@@ -26,6 +26,14 @@ bool IsUncName(View<Char> path) {
     return path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
 }
 
+/// A letter, a colon and a separator.
+template <typename Char>
+bool IsDriveRoot(View<Char> path);
+
+/// The "C:" or the "\\server\share" that a full path begins with.
+template <typename Char>
+View<Char> VolumeOf(View<Char> path);
+
 template <typename Char>
 bool HasWildcards(View<Char> name) {
     return FindChar(name, '*') != npos || FindChar(name, '?') != npos;

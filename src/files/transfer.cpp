@@ -1,0 +1,163 @@
+#include "files/transfer.h"
+
+#include "base/file_io.h"
+#include "base/paths.h"
+#include "engine/errors.h"
+#include "files/messages.h"
+
+namespace zor {
+namespace {
+
+enum class StreamResult { Done, ReadFailed, WriteFailed };
+
+StreamResult CopyStream(HANDLE from, HANDLE to) {
+    constexpr size_t kBlockSize = 28672;
+    std::vector<char> block(kBlockSize);
+    while (const auto read = ReadFileBytes(from, block.data(), block.size())) {
+        if (*read == 0) return StreamResult::Done;
+        if (!WriteFileBytes(to, block.data(), *read)) return StreamResult::WriteFailed;
+    }
+    return StreamResult::ReadFailed;
+}
+
+bool RecordFailure(InterpreterContext& context, std::string_view function) {
+    RecordApiError(context, GetLastError(), function);
+    return false;
+}
+
+template <typename Char>
+bool CopyFileToPort(InterpreterContext& context, Text<Char> source, Text<Char> port) {
+    RecordApiError(context, NO_ERROR, "", false);
+    const OwnedHandle from = OpenForReading(source, context.Settings.ReadShareMode);
+    if (!from) return RecordFailure(context, "CreateFile (1)");
+    const OwnedHandle to = OpenFileHandle(port, GENERIC_WRITE, 0, OPEN_EXISTING);
+    if (!to) return RecordFailure(context, "CreateFile (2)");
+    if (GetFileSizeByHandle(from.get()) == 0u) return false;
+
+    const StreamResult result = CopyStream(from.get(), to.get());
+    if (result == StreamResult::Done) return true;
+    return RecordFailure(context, result == StreamResult::ReadFailed ? "ReadFile" : "WriteFile");
+}
+
+/// Also finds it out for a short name, a link or another way to the same disk.
+template <typename Char>
+bool IsSameFile(Text<Char> a, Text<Char> b) {
+    if (EqualNoCase<Char>(ExpandFullPath(a), ExpandFullPath(b))) return true;
+
+    // A file's index is only certain while the file is open, and some file systems have none.
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const OwnedHandle first = OpenFileHandle(a, 0, kShareAll, OPEN_EXISTING);
+    const OwnedHandle second = OpenFileHandle(b, 0, kShareAll, OPEN_EXISTING);
+    BY_HANDLE_FILE_INFORMATION x, y;
+    return first && second && GetFileInformationByHandle(first.get(), &x) &&
+           GetFileInformationByHandle(second.get(), &y) && (x.nFileIndexHigh || x.nFileIndexLow) &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           CompareFileTime(&x.ftLastWriteTime, &y.ftLastWriteTime) == 0;
+}
+
+template <typename Char>
+bool Rename(Text<Char> from, Text<Char> to) {
+    return ForChar<Char>(MoveFileA, MoveFileW)(from.c_str(), to.c_str());
+}
+
+template <typename Char>
+void Discard(Text<Char> path) {
+    ForChar<Char>(SetFileAttributesA, SetFileAttributesW)(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ForChar<Char>(DeleteFileA, DeleteFileW)(path.c_str());
+}
+
+/// To another volume the system copies and then deletes. When the source stays, the copy is taken back.
+template <typename Char>
+bool MoveToUnusedName(Text<Char> source, Text<Char> target) {
+    const bool reported = Rename(source, target);
+    const bool nameIsTaken =
+        !reported && (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS);
+    if (!GetAttributes(source)) return reported;
+    if (!nameIsTaken) Discard(target);
+    return false;
+}
+
+/// Keeps the old target under another name until the new one is complete.
+template <typename Char>
+bool MoveWithTargetSetAside(Text<Char> source, Text<Char> target) {
+    const String<Char> folder(SplitPath<Char>(ExpandFullPath(target)).Folder);
+    Char aside[kMaxFileName + MAX_PATH];
+    if (folder.size() > kMaxFileName ||
+        !ForChar<Char>(GetTempFileNameA, GetTempFileNameW)(folder.c_str(), LITERAL(Char, "old"), 0, aside)) {
+        return false;
+    }
+    Discard<Char>(aside);
+    if (!Rename<Char>(target, aside)) return false;
+    if (!MoveToUnusedName(source, target)) {
+        Rename<Char>(aside, target);
+        return false;
+    }
+    Discard<Char>(aside);
+    return true;
+}
+
+}  // namespace
+
+template <typename Char>
+bool IsPortName(View<Char> path) {
+    constexpr size_t kKindLength = 3, kUsbDigits = 3;
+    const View<Char> name = path.substr(LastSlash(path) + 1);
+    const View<Char> kind = name.substr(0, kKindLength), number = name.substr(kind.size());
+    if (!std::ranges::all_of(number, IsDigit<Char>)) return false;
+    if (EqualNoCase(kind, LITERAL(Char, "USB"))) return number.size() == kUsbDigits;
+    return (EqualNoCase(kind, LITERAL(Char, "COM")) || EqualNoCase(kind, LITERAL(Char, "LPT"))) && number.size() == 1 &&
+           number[0] != '0';
+}
+
+template <typename Char>
+bool CopyReplacing(InterpreterContext& context, Text<Char> source, Text<Char> target) {
+    if (IsPortName(target)) return CopyFileToPort<Char>(context, source, target.c_str() + (LastSlash(target) + 1));
+    return ForChar<Char>(CopyFileA, CopyFileW)(source.c_str(), target.c_str(), FALSE) ||
+           RecordFailure(context, "CopyFile");
+}
+
+template <typename Char>
+bool MoveReplacing(Text<Char> source, Text<Char> target) {
+    const auto attributes = GetAttributes(target);
+    if (!attributes) return !ExistsAsNamed(target) && MoveToUnusedName(source, target);
+    if ((*attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) || IsSameFile(source, target))
+        return false;
+
+    // The system may not copy here: it would write over the target, which a failure half-way then ruins.
+    if (Platform.IsWinNT) {
+        if (ForChar<Char>(MoveFileExA, MoveFileExW)(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+            return true;
+        if (GetLastError() != ERROR_NOT_SAME_DEVICE) return false;
+    }
+    return MoveWithTargetSetAside(source, target);
+}
+
+template <typename Char>
+bool RenameFile(Text<Char> source, Text<Char> target) {
+    return ExistsAsNamed(target) ? Rename(source, target) : MoveToUnusedName(source, target);
+}
+
+template <typename Char>
+bool AppendFile(InterpreterContext& context, Text<Char> source, Text<Char> target) {
+    const OwnedHandle from = OpenForReading(source);
+    if (!from) return context.Fail(Error::AppendSourceMissing);
+    const OwnedHandle to = OpenFileHandle(target, GENERIC_WRITE, 0, OPEN_ALWAYS);
+    if (!to) return context.Fail(Error::AppendTargetNotOpened);
+
+    const auto oldEnd = SeekFileHandle(to.get(), 0, FILE_END);
+    if (CopyStream(from.get(), to.get()) == StreamResult::Done) return true;
+    if (oldEnd && SeekFileHandle(to.get(), static_cast<int64_t>(*oldEnd))) SetEndOfFile(to.get());
+    return context.Fail(Error::FileAppendFailed);
+}
+
+#define INSTANTIATE(Char)                                                     \
+    template bool IsPortName(View<Char>);                                     \
+    template bool CopyReplacing(InterpreterContext&, Text<Char>, Text<Char>); \
+    template bool MoveReplacing(Text<Char>, Text<Char>);                      \
+    template bool RenameFile(Text<Char>, Text<Char>);                         \
+    template bool AppendFile(InterpreterContext&, Text<Char>, Text<Char>);
+INSTANTIATE(char)
+INSTANTIATE(wchar_t)
+
+}  // namespace zor

@@ -1,0 +1,166 @@
+// Reading a file's version resource, and installing a file by it.
+#include "base/paths.h"
+#include "engine/builtin.h"
+#include "files/file_times.h"
+#include "files/messages.h"
+
+namespace zor {
+namespace {
+
+template <typename Char>
+DWORD VersionInfoSize(Text<Char> path) {
+    DWORD unused = 0;
+    return ForChar<Char>(GetFileVersionInfoSizeA, GetFileVersionInfoSizeW)(path.c_str(), &unused);
+}
+
+std::string VersionNumberText(DWORD high, DWORD low) {
+    return Format("%d,%d,%d,%d", HIWORD(high), LOWORD(high), HIWORD(low), LOWORD(low));
+}
+
+/// Nothing for an item that is not one of the fixed part's.
+std::optional<std::string> FixedItemText(const VS_FIXEDFILEINFO& info, std::string_view item) {
+    const std::pair<std::string_view, std::string> items[] = {
+        {"#FileVersion", VersionNumberText(info.dwFileVersionMS, info.dwFileVersionLS)},
+        {"#ProductVersion", VersionNumberText(info.dwProductVersionMS, info.dwProductVersionLS)},
+        {"#FileFlagsMask", IntToText(info.dwFileFlagsMask)},
+        {"#FileFlags", IntToText(info.dwFileFlags)},
+        {"#FileOS", IntToText(info.dwFileOS)},
+        {"#FileType", IntToText(info.dwFileType)},
+        {"#FileSubtype", IntToText(info.dwFileSubtype)},
+    };
+    for (const auto& [name, text] : items) {
+        if (EqualNoCase(item, name)) return text;
+    }
+    return std::nullopt;
+}
+
+/// A version resource as the system has read it.
+template <typename Char>
+class VersionResource {
+public:
+    explicit VersionResource(std::span<const std::byte> block) : block_(block) {}
+
+    String<Char> ItemText(View<Char> language, View<Char> item) const {
+        if (item.empty()) return language.empty() ? Convert<Char, char>(Translations()) : String<Char>();
+        if (item.starts_with('#')) {
+            const auto fixed = Query<VS_FIXEDFILEINFO>(LITERAL(Char, "\\"));
+            if (!fixed || fixed->empty()) return {};
+            if (const auto text = FixedItemText(fixed->front(), Convert<char>(item))) return Convert<Char, char>(*text);
+        }
+        if (!language.empty()) return FindString(language, item).value_or(String<Char>());
+
+        for (const char* usual : {"040904E4", "040904B0", "000004E4", "04090000", "00000000", "000004B0"}) {
+            if (const auto text = FindString(Convert<Char, char>(usual), item)) return *text;
+        }
+        return {};
+    }
+
+private:
+    /// The value at a path, as far as it lies inside the block.
+    template <typename T>
+    std::optional<std::span<const T>> Query(Text<Char> path) const {
+        void* value = nullptr;
+        UINT length = 0;
+        if (!ForChar<Char>(VerQueryValueA, VerQueryValueW)(block_.data(), path.c_str(), &value, &length))
+            return std::nullopt;
+        const size_t offset = reinterpret_cast<uintptr_t>(value) - reinterpret_cast<uintptr_t>(block_.data());
+        const size_t room = (block_.size() - std::min(offset, block_.size())) / sizeof(T);
+        // The system counts a text in characters, and anything else in bytes.
+        const size_t count = std::is_same_v<T, Char> ? length : length / sizeof(T);
+        return std::span(static_cast<const T*>(value), std::min(count, room));
+    }
+
+    std::optional<String<Char>> FindString(View<Char> language, View<Char> item) const {
+        String<Char> path = LITERAL(Char, "\\StringFileInfo\\");
+        const auto text = Query<Char>(path.append(language).append(1, '\\').append(item));
+        if (!text) return std::nullopt;
+        return String<Char>(UpToTerminator(text->data(), text->size()));
+    }
+
+    std::string Translations() const {
+        struct Translation {
+            WORD Language, CodePage;
+        };
+        constexpr size_t kMostListed = 25;
+        const auto all = Query<Translation>(LITERAL(Char, "\\VarFileInfo\\Translation"));
+        if (!all) return {};
+
+        std::string list;
+        for (const Translation& entry : all->first(std::min(all->size(), kMostListed)))
+            list += Format("%s%04x%04x", list.empty() ? "" : "\t", entry.Language, entry.CodePage);
+        return list;
+    }
+
+    const std::span<const std::byte> block_;
+};
+
+template <typename Char>
+String<Char> DoFileVerInfo(InterpreterContext& context, Text<Char> name, Text<Char> language, Text<Char> item) {
+    const auto path = FindFileOnPath(name);
+    if (!path) return context.Fail(Error::VerInfoFileNotFound);
+    const DWORD size = VersionInfoSize<Char>(*path);
+    if (size == 0) return LITERAL(Char, "NONE");
+
+    const std::unique_ptr<std::byte[]> block(new (std::nothrow) std::byte[size]());
+    if (!block) return context.Fail(Error::VerInfoOutOfMemory);
+    if (!ForChar<Char>(GetFileVersionInfoA, GetFileVersionInfoW)(path->c_str(), 0, size, block.get()))
+        return LITERAL(Char, "NONE");
+    return VersionResource<Char>({block.get(), size}).ItemText(language, item);
+}
+
+enum InstallFlag : uint32_t { kSharedFile = 1, kForceInstall = 2 };
+
+struct InstallFolders {
+    std::string Current;  // of the copy that is installed now, if there is one
+    std::string Destination;
+};
+
+/// Nothing when the system's answer is too long.
+std::optional<InstallFolders> FindInstallFolders(std::string name, std::string targetFolder, bool shared) {
+    char windows[MAX_PATH] = "", current[MAX_PATH] = "", proposed[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    UINT currentSize = MAX_PATH, proposedSize = MAX_PATH;
+    const DWORD answer = VerFindFileA(shared ? VFFF_ISSHAREDFILE : 0, name.data(), windows, targetFolder.data(),
+                                      current, &currentSize, proposed, &proposedSize);
+    if (answer & VFF_BUFFTOOSMALL) return std::nullopt;
+    return InstallFolders{current, !shared ? targetFolder : current[0] ? current : proposed};
+}
+
+/// The system compares only versions, and would put an older file without one in a newer one's place.
+bool IsOlderWithoutVersion(const std::string& source, std::string_view currentFolder, const std::string& name) {
+    return !currentFolder.empty() && VersionInfoSize<char>(source) == 0 &&
+           CompareFileTimes<char>(source, WithBackslash(currentFolder) + name) == FileAge::SourceOlder;
+}
+
+std::string DoInstallFile(InterpreterContext& context, Text<char> sourceName, Text<char> targetName,
+                          Text<char> targetFolder, bool deleteOld, uint32_t flags) {
+    const auto found = FindFileOnPath(sourceName);
+    if (!found) return context.Fail(Error::InstallSourceNotFound);
+    if (LastPathDelim(targetName) != npos) return context.Fail(Error::InstallTargetHasPath);
+    if (!DirExists(targetFolder)) return context.Fail(Error::InstallDirNotFound);
+
+    const std::string source = ExpandFullPath<char>(*found);
+    std::string sourceFolder(SplitPath<char>(source).Folder), sourceFile(SplitPath<char>(source).Name);
+    std::string targetFile = targetName.empty() ? sourceFile : targetName.str();
+    auto folders = FindInstallFolders(targetFile, targetFolder.str(), flags & kSharedFile);
+    // The system's installer joins folder and name in a fixed buffer.
+    if (!folders || source.size() >= MAX_PATH || folders->Destination.size() + 1 + targetFile.size() >= MAX_PATH)
+        return context.Fail(Error::InstallBufferTooSmall);
+
+    DWORD code = VIF_SRCOLD;
+    char temporary[MAX_PATH] = "";
+    if ((flags & kForceInstall) || !IsOlderWithoutVersion(source, folders->Current, targetFile)) {
+        const DWORD how = (flags & kForceInstall ? VIFF_FORCEINSTALL : 0) | (deleteOld ? 0 : VIFF_DONTDELETEOLD);
+        UINT size = MAX_PATH;
+        code = VerInstallFileA(how, sourceFile.data(), targetFile.data(), sourceFolder.data(),
+                               folders->Destination.data(), folders->Current.data(), temporary, &size);
+    }
+    return IntToText(code) + '|' + temporary;
+}
+
+}  // namespace
+
+BUILTIN(FileVerInfo, Quiet(ByPlatform<TWINS(DoFileVerInfo)>));
+BUILTIN(InstallFile, Quiet(Bind<DoInstallFile>));
+
+}  // namespace zor
