@@ -3,6 +3,7 @@
 
 #include "base/paths.h"
 #include "base/random.h"
+#include "dialogs/forms/classes.h"
 #include "engine/functions.h"
 #include "engine/pump.h"
 #include "engine/run.h"
@@ -16,8 +17,6 @@
 namespace zor {
 
 bool RegisterDialogClass();
-bool RegisterOldDialogClass();
-bool RegisterDialogBoxClass();
 int32_t MeasureDefaultWindowBottom(InterpreterContext& context);
 void ShutdownExtenders(InterpreterContext& context);
 void UnloadExtenders(InterpreterContext& context);

@@ -18,23 +18,25 @@ const char* FrameName(const StructFrame& frame) {
 
 }  // namespace
 
-std::string DescribeStructFrame(const InterpreterContext& context, size_t index, FrameFormat format) {
-    constexpr size_t kLongestLine = 255, kLineColumn = 32, kFileColumn = 20;
+std::string FormatTracebackColumns(size_t number, Text<char> kind, Text<char> lineNumber, std::string_view lineText,
+                                   std::string_view file) {
+    constexpr size_t kLineColumn = 32, kFileColumn = 20;
     constexpr std::string_view kEllipsis = "...";
+    std::string line(lineText);
+    if (line.size() > kLineColumn) line = std::string(Cut(lineText, kLineColumn - kEllipsis.size())).append(kEllipsis);
+    return Format("%3d %-14s %6s %-32s ", static_cast<int>(number), kind.c_str(), lineNumber.c_str(), line.c_str())
+        .append(Cut(file.substr(LastPathDelim(file) + 1), kFileColumn));
+}
+
+std::string DescribeStructFrame(const InterpreterContext& context, size_t index, FrameFormat format) {
+    constexpr size_t kLongestLine = 255;
     const StructFrame& frame = context.Run.Structures.Frames()[index];
     const SourceLocation location = frame.Line.Buffer ? OffsetToFileLine(context, frame.Line) : SourceLocation{};
-    const int number = static_cast<int>(index + 1);
-
-    std::string line(Cut<char>(location.LineText, kLongestLine));
-    if (format == FrameFormat::Plain) {
-        return Format("%d\t%s\t%d\t%s\t%s", number, FrameName(frame), location.Line, line.c_str(),
-                      location.File.c_str());
-    }
-    if (line.size() > kLineColumn)
-        line = std::string(Cut<char>(line, kLineColumn - kEllipsis.size())).append(kEllipsis);
-    const std::string_view name = std::string_view(location.File).substr(LastPathDelim<char>(location.File) + 1);
-    return Format("%3d %-14s %6d %-32s ", number, FrameName(frame), location.Line, line.c_str())
-        .append(Cut(name, kFileColumn));
+    const std::string line(Cut<char>(location.LineText, kLongestLine));
+    if (format == FrameFormat::Columns)
+        return FormatTracebackColumns(index + 1, FrameName(frame), IntToText(location.Line), line, location.File);
+    return Format("%d\t%s\t%d\t%s\t%s", static_cast<int>(index + 1), FrameName(frame), location.Line, line.c_str(),
+                  location.File.c_str());
 }
 
 std::string BuildStructureStackText(const InterpreterContext& context, FrameFormat format, std::string_view separator) {

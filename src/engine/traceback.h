@@ -8,6 +8,10 @@ namespace zor {
 /// Fields between TABs, or cut to columns of fixed width.
 enum class FrameFormat { Plain, Columns };
 
+/// One row in columns of fixed width: a long line is shortened, and a file is shown without its directory.
+std::string FormatTracebackColumns(size_t number, Text<char> kind, Text<char> lineNumber, std::string_view lineText,
+                                   std::string_view file);
+
 /// The number, kind, line number, line text and file of frame `index`, which counts from 0.
 std::string DescribeStructFrame(const InterpreterContext& context, size_t index, FrameFormat format);
 
