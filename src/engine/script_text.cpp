@@ -32,15 +32,15 @@ void ReportLoadFailure(InterpreterContext& context, MessageId reason) {
 
 class IncludeExpander {
 public:
-    IncludeExpander(InterpreterContext& context, std::string_view baseDirectory)
-        : context_(context), baseDirectory_(baseDirectory) {}
+    explicit IncludeExpander(std::string_view baseDirectory) : baseDirectory_(baseDirectory) {}
 
     std::string Output;
+    IncludeFailure Trouble{};
 
     bool Expand(std::string text, std::string_view file, int level) {
         constexpr int kTooDeep = 16;
         if (level >= kTooDeep) {
-            ReportLoadFailure(context_, Label::IncludeTooDeep);
+            Trouble = {Label::IncludeTooDeep};
             return false;
         }
         if (IsExpanded(text)) {
@@ -102,11 +102,10 @@ private:
     }
 
     bool FailFor(std::string_view name) {
-        ShowErrorDialog(context_, name, Error::IncludeFailed, Severity::Fatal);
+        Trouble = {Error::IncludeFailed, std::string(name)};
         return false;
     }
 
-    InterpreterContext& context_;
     const std::string_view baseDirectory_;
 };
 
@@ -171,17 +170,27 @@ void NormalizeLineEnds(std::string& text) {
         text[at] = text[at + 1] == '\n' ? ' ' : '\n';
 }
 
+std::optional<IncludeFailure> ExpandIncludes(std::string& text, std::string_view file, std::string_view baseDirectory) {
+    try {
+        IncludeExpander expander(baseDirectory);
+        if (!expander.Expand(std::move(text), file, 0)) return std::move(expander.Trouble);
+        text = std::move(expander.Output);
+        return std::nullopt;
+    } catch (const std::exception&) {
+        return IncludeFailure{Label::IncludeMemory};
+    }
+}
+
 bool ProcessIncludes(InterpreterContext& context, std::string& text, std::string_view file,
                      std::string_view baseDirectory) {
-    try {
-        IncludeExpander expander(context, baseDirectory);
-        if (!expander.Expand(std::move(text), file, 0)) return false;
-        text = std::move(expander.Output);
-        return true;
-    } catch (const std::exception&) {
-        ReportLoadFailure(context, Label::IncludeMemory);
-        return false;
+    const auto failure = ExpandIncludes(text, file, baseDirectory);
+    if (!failure) return true;
+    if (failure->Reason == Error::IncludeFailed) {
+        ShowErrorDialog(context, failure->Name, Error::IncludeFailed, Severity::Fatal);
+    } else {
+        ReportLoadFailure(context, failure->Reason);
     }
+    return false;
 }
 
 std::string_view DirectoryOfScript(std::string_view path) {

@@ -40,8 +40,16 @@ std::optional<std::string> DecodeScript(std::string_view bytes);
 /// CR LF becomes a blank and LF, so that offsets stay; a lone CR becomes LF.
 void NormalizeLineEnds(std::string& text);
 
+struct IncludeFailure {
+    MessageId Reason;
+    std::string Name = {};  // of the file, when the reason is Error::IncludeFailed
+};
+
 /// Replaces #include lines by their files and adds line records. `file` names the text, and relative
-/// names are tried in `baseDirectory` (empty, or ending in a backslash) first. Reports a failure itself.
+/// names are tried in `baseDirectory` (empty, or ending in a backslash) first. Gives what went wrong, if anything.
+std::optional<IncludeFailure> ExpandIncludes(std::string& text, std::string_view file, std::string_view baseDirectory);
+
+/// The same for a script: it reports a failure itself.
 bool ProcessIncludes(InterpreterContext& context, std::string& text, std::string_view file,
                      std::string_view baseDirectory);
 
