@@ -154,6 +154,10 @@ Outcome Interpreter::Judge(bool started) const {
         error == ZOR_CODE_CANCELLED)
         return {};
 
+    // A refused multimedia command is the one failure whose box has no number.
+    if (error == ZOR_CODE_FROM_CALL && StartsWith(caption, "PlayMedia Error"))
+        return {false, error, std::string(caption) + ": " + line, {}, 0};
+
     // A logged error's caption holds its number and a colon; DebugData's captions need not.
     const char* digits = std::strpbrk(caption, "0123456789");
     const int loggedNumber = logged && digits && std::strchr(digits, ':') ? std::atoi(digits) : 0;

@@ -87,6 +87,7 @@ class Wine:
         self.env = dict(os.environ, LC_ALL="C.UTF-8", WINEPREFIX=str(self.prefix), WINEARCH=f"win{bits}",
                         WINELOADER=self.loader, WINEDEBUG=os.environ.get("WINEDEBUG", "-all"), DISPLAY=display or "",
                         WINEDLLOVERRIDES="mscoree,mshtml,winedbg.exe,winebus.sys,winemenubuilder.exe=d")
+        self.env["ALSA_CONFIG_PATH"] = str(Path(__file__).with_name("silent-sound.conf"))
         self.env.update(environment or {})
 
     def __enter__(self):

@@ -31,8 +31,9 @@ ExeType DoExeTypeInfo(InterpreterContext& context, Text<char> name) {
 
     // Relocations that begin inside the header leave no room for the offset of a newer one.
     const bool hasOffset = stub->e_lfarlc >= sizeof *stub;
-    const auto header =
-        hasOffset && SeekFileHandle(file.get(), static_cast<uint32_t>(stub->e_lfanew)) ? ReadHeader(file.get()) : std::nullopt;
+    const auto header = hasOffset && SeekFileHandle(file.get(), static_cast<uint32_t>(stub->e_lfanew))
+                            ? ReadHeader(file.get())
+                            : std::nullopt;
     if (!header) return ExeType::Dos;
 
     switch (header->e_magic) {

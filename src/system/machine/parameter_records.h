@@ -52,8 +52,8 @@ inline auto Fields(SERIALKEYSA& r) {
     return std::tie(r.cbSize, r.dwFlags, r.lpszActivePort, r.lpszPort, r.iBaudRate, r.iPortState, r.iActive);
 }
 inline auto Fields(SOUNDSENTRYA& r) {
-    return std::tie(r.cbSize, r.dwFlags, r.iFSTextEffect, r.iFSTextEffectMSec, r.iFSTextEffectColorBits, r.iFSGrafEffect,
-                    r.iFSGrafEffectMSec, r.iFSGrafEffectColor, r.iWindowsEffect, r.iWindowsEffectMSec,
+    return std::tie(r.cbSize, r.dwFlags, r.iFSTextEffect, r.iFSTextEffectMSec, r.iFSTextEffectColorBits,
+                    r.iFSGrafEffect, r.iFSGrafEffectMSec, r.iFSGrafEffectColor, r.iWindowsEffect, r.iWindowsEffectMSec,
                     r.lpszWindowsEffectDLL, r.iWindowsEffectOrdinal);
 }
 inline auto Fields(HIGHCONTRASTA& r) {
@@ -67,7 +67,9 @@ template <typename Record>
 constexpr bool kIsPlainNumbers = std::is_same_v<Record, MouseSettings> || std::is_same_v<Record, RECT>;
 
 template <typename Record>
-constexpr char kDelimiter = kIsPlainNumbers<Record> ? ',' : std::is_same_v<Record, LOGFONTA> ? '|' : '\t';
+constexpr char kDelimiter = kIsPlainNumbers<Record>            ? ','
+                            : std::is_same_v<Record, LOGFONTA> ? '|'
+                                                               : '\t';
 
 /// What Windows is told as the record's size.
 template <typename Record>
@@ -111,8 +113,9 @@ public:
         constexpr int32_t kCount = std::tuple_size_v<decltype(Fields(record))>;
         if (CountListFields(list, kDelimiter<Record>) != kCount) return context_.Fail(Error::SysParamFieldCount);
         int32_t number = 0;
-        return std::apply([&](auto&... fields) { return (ParseField(list, kDelimiter<Record>, ++number, fields) && ...); },
-                          Fields(record));
+        return std::apply(
+            [&](auto&... fields) { return (ParseField(list, kDelimiter<Record>, ++number, fields) && ...); },
+            Fields(record));
     }
 
 private:

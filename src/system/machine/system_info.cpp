@@ -15,7 +15,8 @@ constexpr char kKernel[] = "KERNEL32.DLL";
 /// Scripts name a COMPUTER_NAME_FORMAT by adding this.
 constexpr int32_t kNameFormatBase = 100;
 
-std::optional<COMPUTER_NAME_FORMAT> NameFormat(int32_t number, COMPUTER_NAME_FORMAT lowest, COMPUTER_NAME_FORMAT highest) {
+std::optional<COMPUTER_NAME_FORMAT> NameFormat(int32_t number, COMPUTER_NAME_FORMAT lowest,
+                                               COMPUTER_NAME_FORMAT highest) {
     if (number < kNameFormatBase + lowest || number > kNameFormatBase + highest) return std::nullopt;
     return static_cast<COMPUTER_NAME_FORMAT>(number - kNameFormatBase);
 }
@@ -52,8 +53,10 @@ std::string DoWinSysInfo() {
 /// Whether one of the instances below a network component of Windows 95 is a client.
 bool IsNetworkClient(HKEY components, Text<char> name) {
     const OwnedKey component = OpenSubkey(components, name, KEY_READ);
-    for (DWORD index = 0; const auto instance = component ? SubkeyName(component.get(), index) : std::nullopt; ++index) {
-        if (EqualNoCase<char>(ReadRegistryText(component.get(), *instance, "Class", KEY_READ), "NetClient")) return true;
+    for (DWORD index = 0; const auto instance = component ? SubkeyName(component.get(), index) : std::nullopt;
+         ++index) {
+        if (EqualNoCase<char>(ReadRegistryText(component.get(), *instance, "Class", KEY_READ), "NetClient"))
+            return true;
     }
     return false;
 }
@@ -84,8 +87,9 @@ MEMORYSTATUSEX MemoryStatus() {
     MEMORYSTATUS plain{};
     plain.dwLength = sizeof plain;
     GlobalMemoryStatus(&plain);
-    return {sizeof large,          plain.dwMemoryLoad,   plain.dwTotalPhys,    plain.dwAvailPhys, plain.dwTotalPageFile,
-            plain.dwAvailPageFile, plain.dwTotalVirtual, plain.dwAvailVirtual, 0};
+    return {sizeof large,         plain.dwMemoryLoad,    plain.dwTotalPhys,
+            plain.dwAvailPhys,    plain.dwTotalPageFile, plain.dwAvailPageFile,
+            plain.dwTotalVirtual, plain.dwAvailVirtual,  0};
 }
 
 enum class Resource {
@@ -153,8 +157,9 @@ bool DoComputerNameSet(InterpreterContext& context, Text<Char> name, int32_t num
     if (name.empty()) return false;
     bool changed = false;
     if (Platform.IsWin2000OrLater) {
-        const auto format = number == 0 ? ComputerNamePhysicalDnsHostname
-                                        : NameFormat(number, ComputerNamePhysicalNetBIOS, ComputerNamePhysicalDnsDomain);
+        const auto format = number == 0
+                                ? ComputerNamePhysicalDnsHostname
+                                : NameFormat(number, ComputerNamePhysicalNetBIOS, ComputerNamePhysicalDnsDomain);
         if (!format) return context.Fail(Error::BadComputerNameFormat);
         auto* set = SystemFunction<BOOL WINAPI(COMPUTER_NAME_FORMAT, const Char*)>(
             kKernel, ForChar<Char>("SetComputerNameExA", "SetComputerNameExW"));

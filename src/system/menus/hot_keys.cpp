@@ -24,7 +24,8 @@ const Modifier* ModifierOf(char sign) {
 /// `spelling` is in upper case and has no blanks.
 uint16_t KeyOf(std::string_view spelling) {
     uint16_t key = 0;
-    for (; !spelling.empty() && ModifierOf(spelling[0]); spelling.remove_prefix(1)) key |= ModifierOf(spelling[0])->Bits;
+    for (; !spelling.empty() && ModifierOf(spelling[0]); spelling.remove_prefix(1))
+        key |= ModifierOf(spelling[0])->Bits;
 
     const std::string_view name =
         spelling.starts_with('{') ? spelling.substr(1, spelling.find('}') - 1) : spelling.substr(0, 1);
@@ -75,7 +76,8 @@ void AddHotKey(HotKeyTable& table, uint16_t key, uint16_t command) {
     if (table.Count >= 0 && table.Count < ZOR_MAX_HOT_KEYS) table.Entries[table.Count++] = {key, command};
 }
 
-extern "C" int32_t __cdecl HotKeyCheck(HGLOBAL handle, HWND window, UINT message, WPARAM code, const HotKeyTable* table) {
+extern "C" int32_t __cdecl HotKeyCheck(HGLOBAL handle, HWND window, UINT message, WPARAM code,
+                                       const HotKeyTable* table) {
     const LockedContext context(handle);
     const auto key = context && table ? KeyOfMessage(message, code) : std::nullopt;
     if (!key) return 0;

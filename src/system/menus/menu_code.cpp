@@ -49,7 +49,8 @@ HGLOBAL BlockForHost(const MenuReporter& reporter, std::string_view code) {
 }  // namespace
 
 extern "C" HGLOBAL __cdecl ParseStandardMenu(HGLOBAL handle, HWND owner, uint16_t id, int32_t initialCode,
-                                             uint16_t firstId, int32_t, const MenuLoadState* state, const char* caption) {
+                                             uint16_t firstId, int32_t, const MenuLoadState* state,
+                                             const char* caption) {
     if (!state) return nullptr;
     return AtMenuEntry<HGLOBAL>(handle, nullptr, [&](InterpreterContext& context) -> HGLOBAL {
         const MenuReporter reporter{context, owner, caption};

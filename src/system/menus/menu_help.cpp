@@ -39,7 +39,8 @@ Help SystemMenuHelp(const Selection& selection) {
     constexpr UINT kCommandBits = 0x1F0, kCommandShift = 4;
     if (!selection.IsPopup()) {
         if (selection.Item == 0) return {ZOR_HELP_NOTHING};
-        const auto id = static_cast<MessageId>(Number(Label::SystemMenuSize) + ((selection.Item & kCommandBits) >> kCommandShift));
+        const auto id =
+            static_cast<MessageId>(Number(Label::SystemMenuSize) + ((selection.Item & kCommandBits) >> kCommandShift));
         const std::string text = id <= Label::SystemMenuTaskList ? LoadText(id) : "";
         if (!text.empty()) return {ZOR_HELP_FOUND, text};
     }
@@ -47,7 +48,8 @@ Help SystemMenuHelp(const Selection& selection) {
 }
 
 /// The help text from the menu file, or else the item's own text as `fallback`.
-Help StoredHelp(InterpreterContext& context, const std::string& name, const Selection& selection, ZorMenuHelp fallback) {
+Help StoredHelp(InterpreterContext& context, const std::string& name, const Selection& selection,
+                ZorMenuHelp fallback) {
     const VariableRecord* variable = FindVariable(context, name);
     if (const auto text = variable ? ValueText(context, *variable) : std::nullopt) return {ZOR_HELP_FOUND, *text};
     return {fallback, GetMenuItemHelpText(selection)};
@@ -75,7 +77,8 @@ extern "C" int32_t __cdecl MenuSelectProcessing(HGLOBAL handle, HWND window, WPA
     return AtMenuEntry(handle, ZOR_HELP_FAILED, [&](InterpreterContext& context) {
         const auto parent = reinterpret_cast<HMENU>(lParam);
         Selection selection{LOWORD(wParam), HIWORD(wParam), parent, parent};
-        if (!inGivenMenu) selection.Root = selection.Flags & MF_SYSMENU ? GetSystemMenu(window, FALSE) : GetMenu(window);
+        if (!inGivenMenu)
+            selection.Root = selection.Flags & MF_SYSMENU ? GetSystemMenu(window, FALSE) : GetMenu(window);
 
         const Help help = HelpFor(context, selection, *state, selection.Item >= firstId && selection.Item <= lastId);
         XStrCopy(buffer, help.Text, size);

@@ -58,7 +58,8 @@ TEST_CASE("system/exchange: a snapshot has the size of what is on the screen") {
 TEST_CASE("system/exchange: what WinHelp asks of the viewers") {
     static std::string asked;
     const Restore classic(ClassicHelpEntry, [](HWND, const char* file, UINT command, ULONG_PTR data) WINAPI -> BOOL {
-        asked = Format("%s %u ", file, command) + (command == HELP_KEY ? reinterpret_cast<char*>(data) : IntToText(data));
+        asked =
+            Format("%s %u ", file, command) + (command == HELP_KEY ? reinterpret_cast<char*>(data) : IntToText(data));
         return TRUE;
     });
     const Restore html(HtmlHelpStartEntry, [](HWND, LPCSTR, LPCSTR program, LPCSTR address, LPCSTR, int) WINAPI {

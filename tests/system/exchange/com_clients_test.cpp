@@ -16,7 +16,8 @@ struct Fixture : Interface {
     std::string Calls;
 
     HRESULT WINAPI QueryInterface(REFIID id, void** object) override {
-        const bool known = id == IID_IUnknown || id == IID_IDispatch || id == IID_IClassFactory || id == IID_IActiveDesktop;
+        const bool known =
+            id == IID_IUnknown || id == IID_IDispatch || id == IID_IClassFactory || id == IID_IActiveDesktop;
         *object = known ? this : nullptr;
         return known ? (AddRef(), S_OK) : E_NOINTERFACE;
     }
@@ -33,7 +34,8 @@ struct Application : Fixture<IDispatch> {
         *id = 1;
         return S_OK;
     }
-    HRESULT WINAPI Invoke(DISPID, REFIID, LCID, WORD kind, DISPPARAMS* arguments, VARIANT* result, EXCEPINFO*, UINT*) override {
+    HRESULT WINAPI Invoke(DISPID, REFIID, LCID, WORD kind, DISPPARAMS* arguments, VARIANT* result, EXCEPINFO*,
+                          UINT*) override {
         if (arguments->cArgs == 1) Calls += '(' + ToAnsi(arguments->rgvarg->bstrVal) + ')';
         if (Calls.ends_with("(Missing)")) return DISP_E_BADINDEX;
         if (kind == DISPATCH_METHOD) return S_OK;
@@ -55,7 +57,8 @@ TEST_CASE("system/exchange: a menu item is executed through the command bars") {
     DWORD cookie = 0;
     REQUIRE(SUCCEEDED(RegisterActiveObject(&application, type, ACTIVEOBJECT_STRONG, &cookie)));
     CHECK(RunCommandBarMenu(script.Context(), "ZorTest.Bars", " File |\tSave As "));
-    CHECK(application.Calls == ".CommandBars.ActiveMenuBar.Controls.Item(File).CommandBar.Controls.Item(Save As).Execute");
+    CHECK(application.Calls ==
+          ".CommandBars.ActiveMenuBar.Controls.Item(File).CommandBar.Controls.Item(Save As).Execute");
     CHECK_FALSE(RunCommandBarMenu(script.Context(), "ZorTest.Bars", "Missing|Save"));
     CHECK(application.Calls.ends_with("(Missing)"));
     RevokeActiveObject(cookie, nullptr);
@@ -77,8 +80,10 @@ struct Desktop : Fixture<IActiveDesktop> {
         return S_OK;
     }
 
-#define UNUSED(name, ...) \
-    HRESULT WINAPI name(__VA_ARGS__) override { return E_NOTIMPL; }
+#define UNUSED(name, ...)                       \
+    HRESULT WINAPI name(__VA_ARGS__) override { \
+        return E_NOTIMPL;                       \
+    }
     UNUSED(GetWallpaper, LPWSTR, UINT, DWORD)
     UNUSED(GetWallpaperOptions, LPWALLPAPEROPT, DWORD)
     UNUSED(GetPattern, LPWSTR, UINT, DWORD)
@@ -100,7 +105,9 @@ struct Desktop : Fixture<IActiveDesktop> {
 struct DesktopFactory : Fixture<IClassFactory> {
     Desktop Product;
 
-    HRESULT WINAPI CreateInstance(IUnknown*, REFIID id, void** object) override { return Product.QueryInterface(id, object); }
+    HRESULT WINAPI CreateInstance(IUnknown*, REFIID id, void** object) override {
+        return Product.QueryInterface(id, object);
+    }
     HRESULT WINAPI LockServer(BOOL) override { return S_OK; }
 };
 
@@ -109,7 +116,8 @@ TEST_CASE("system/exchange: the wallpaper is set through the Active Desktop") {
     REQUIRE(SUCCEEDED(CoInitialize(nullptr)));
     DesktopFactory factory;
     DWORD cookie = 0;
-    REQUIRE(SUCCEEDED(CoRegisterClassObject(CLSID_ActiveDesktop, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie)));
+    REQUIRE(SUCCEEDED(
+        CoRegisterClassObject(CLSID_ActiveDesktop, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie)));
     const auto set = [&](const char* file, int32_t style) {
         const bool done = SetDesktopWallpaper(script.Context(), file, style);
         return factory.Product.Calls + (done ? "" : "failed");

@@ -10,7 +10,8 @@ struct Server {
     static inline DWORD Instance;
     static inline std::string Kept;
 
-    static HDDEDATA CALLBACK Callback(UINT type, UINT format, HCONV, HSZ, HSZ item, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
+    static HDDEDATA CALLBACK Callback(UINT type, UINT format, HCONV, HSZ, HSZ item, HDDEDATA data, ULONG_PTR,
+                                      ULONG_PTR) {
         if (type == XTYP_CONNECT) return IntToHandle<HDDEDATA>(TRUE);
         if (type == XTYP_POKE) {
             Kept = reinterpret_cast<const char*>(DdeAccessData(data, nullptr));

@@ -52,7 +52,9 @@ std::string Describe(HMENU menu) {
         item.cch = sizeof text;
         GetMenuItemInfoA(menu, position, TRUE, &item);
         all += std::string(position ? "," : "") + (item.fType & MFT_MENUBARBREAK ? "|" : "") + text;
-        all += item.fType & MFT_SEPARATOR ? "-" : item.hSubMenu ? '(' + Describe(item.hSubMenu) + ')' : '=' + IntToText(item.wID);
+        all += item.fType & MFT_SEPARATOR ? "-"
+               : item.hSubMenu            ? '(' + Describe(item.hSubMenu) + ')'
+                                          : '=' + IntToText(item.wID);
     }
     return all;
 }
@@ -82,8 +84,9 @@ struct MenuHost : LinkedInterpreter {
 
     std::string Help(UINT item, UINT flags, HMENU parent, uint16_t size = 80) {
         char text[80];
-        const int32_t kind = MenuSelectProcessing(Handle(), Window(), MAKEWPARAM(item, flags), reinterpret_cast<LPARAM>(parent),
-                                                  kFirstId, State.LastId, text, size, &State, !(flags & MF_SYSMENU));
+        const int32_t kind =
+            MenuSelectProcessing(Handle(), Window(), MAKEWPARAM(item, flags), reinterpret_cast<LPARAM>(parent),
+                                 kFirstId, State.LastId, text, size, &State, !(flags & MF_SYSMENU));
         return IntToText(kind) + ' ' + text;
     }
 
@@ -105,7 +108,8 @@ TEST_CASE_FIXTURE(MenuHost, "system/menus: the tree, its ids and its hot keys") 
     State.SetIndex = 1;
     const HMENU own = CreateMenu();
     AppendMenuA(own, 0, 7, "Own");
-    CHECK(Load(std::string(50, 'x') + "\r\n\tcode\r\nLast\\^k", own) == "Own=7," + std::string(38, 'x') + "=1000,Last=1001");
+    CHECK(Load(std::string(50, 'x') + "\r\n\tcode\r\nLast\\^k", own) ==
+          "Own=7," + std::string(38, 'x') + "=1000,Last=1001");
     CHECK(Keys.Count == 5);
 
     std::string many;
@@ -115,10 +119,11 @@ TEST_CASE_FIXTURE(MenuHost, "system/menus: the tree, its ids and its hot keys") 
 }
 
 TEST_CASE("system/menus: spellings of hot keys") {
-    const std::pair<const char*, int> kRows[] = {
-        {"^x", 0x4058},      {"^1", 0x5031},   {"^@", 0x4040},    {"+ ^ a b", 0xC041}, {"!{f5}", 0x3074},
-        {"{ENTER}", 0x000D}, {"^{+}", 0x502B}, {"^{NO}", 0x4000}, {"{NUMPAD+", 0x106B}};
-    for (const auto& [spelling, key] : kRows) CHECK(ParseMenuHotkey("a\\" + std::string(spelling)).Key.value_or(0) == key);
+    const std::pair<const char*, int> kRows[] = {{"^x", 0x4058},      {"^1", 0x5031},    {"^@", 0x4040},
+                                                 {"+ ^ a b", 0xC041}, {"!{f5}", 0x3074}, {"{ENTER}", 0x000D},
+                                                 {"^{+}", 0x502B},    {"^{NO}", 0x4000}, {"{NUMPAD+", 0x106B}};
+    for (const auto& [spelling, key] : kRows)
+        CHECK(ParseMenuHotkey("a\\" + std::string(spelling)).Key.value_or(0) == key);
     CHECK_FALSE(ParseMenuHotkey("a\\ ").Key.has_value());
 }
 
@@ -156,10 +161,10 @@ TEST_CASE_FIXTURE(MenuHost, "system/menus: UTF-16 and included files") {
 }
 
 TEST_CASE_FIXTURE(MenuHost, "system/menus: a malformed file gives its message and what came before") {
-    const std::pair<const char*, int> kRows[] = {
-        {"A\n  C\n", 514},           {"A\n\tx\n B\n", 515},           {"A\n B\nA\n", 519},
-        {"A\n B\n\tx\n  C\n", 520},  {"A\n B\n  C\n  C\n", 521},      {"A\n B\n  C\n\tx\n   D\n", 579},
-        {"A\n B\n  C\n   D\nA", 580}};
+    const std::pair<const char*, int> kRows[] = {{"A\n  C\n", 514},           {"A\n\tx\n B\n", 515},
+                                                 {"A\n B\nA\n", 519},         {"A\n B\n\tx\n  C\n", 520},
+                                                 {"A\n B\n  C\n  C\n", 521},  {"A\n B\n  C\n\tx\n   D\n", 579},
+                                                 {"A\n B\n  C\n   D\nA", 580}};
     for (const auto& [text, message] : kRows) {
         CHECK(Load("Good\n\tx\n" + std::string(text)) == "Good=1000");
         CHECK((Showed(message) && Showed(502)));

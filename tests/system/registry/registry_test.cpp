@@ -10,7 +10,8 @@ using namespace std::literals;
 TEST_CASE("system/registry: data that other programs wrote is read within its size") {
     LinkedInterpreter script;
     const OwnedKey key = CreateSubkey(HKEY_CURRENT_USER, "Software\\ZorTest\\Foreign", KEY_ALL_ACCESS);
-    const auto read = [&](const std::string& function, DWORD type, std::string_view bytes, const std::string& more = "") {
+    const auto read = [&](const std::string& function, DWORD type, std::string_view bytes,
+                          const std::string& more = "") {
         RegSetValueExW(key.get(), L"v", 0, type, reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
         return script.Evaluate(function + "(" + IntToText(HandleToInt(key.get())) + ", '[v]'" + more + ")");
     };
