@@ -13,11 +13,11 @@
 #include "interaction/foreground.h"
 #include "native/dll_load.h"
 #include "system/media/mci.h"
+#include "system/windows/placement.h"
 
 namespace zor {
 
 bool RegisterDialogClass();
-int32_t MeasureDefaultWindowBottom(InterpreterContext& context);
 void ShutdownExtenders(InterpreterContext& context);
 void UnloadExtenders(InterpreterContext& context);
 

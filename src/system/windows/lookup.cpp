@@ -14,6 +14,8 @@ using TitleBuffer = std::array<Char, kMaxTextLength + 1>;
 
 template <typename Char>
 View<Char> ReadTitle(HWND window, TitleBuffer<Char>& buffer) {
+    if (!window) return {};
+    buffer[0] = 0;  // a window that has just gone leaves the buffer as it is
     const int length = ForChar<Char>(GetWindowTextA, GetWindowTextW)(window, buffer.data(), buffer.size());
     return UpToTerminator(buffer.data(), std::clamp<int>(length, 0, kMaxTextLength));
 }

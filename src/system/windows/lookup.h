@@ -16,6 +16,17 @@ std::string WindowClass(HWND window);
 /// Empty when there is no such window.
 RECT WindowRect(HWND window);
 
+/// 0 when there is no such window.
+inline DWORD ProcessOfWindow(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process;
+}
+
+inline bool TakesInput(HWND window) {
+    return IsWindowVisible(window) && IsWindowEnabled(window);
+}
+
 /// The title of the helper window behind every DOS box, which lookups and lists pass over.
 template <typename Char>
 bool IsDosHelperTitle(View<Char> title) {
