@@ -46,7 +46,7 @@ String<Char> ReadText(InterpreterContext& context, HANDLE file) {
 
 template <typename Char>
 String<Char> ReplaceNulls(String<Char> text, View<Char> replacement) {
-    if (text.find(Char{}) == npos) return text;
+    if (std::ranges::find(text, Char{}) == text.end()) return text;
     String<Char> replaced;
     replaced.reserve(text.size());
     for (const Char unit : text) {
