@@ -1,0 +1,34 @@
+#include "base/owners.h"
+#include "files/fit_text.h"
+#include "files/transfer.h"
+#include "support/host_session.h"
+
+using namespace zor;
+
+TEST_CASE("files/transfer: port names") {
+    for (const char* port : {"C:\\d\\LPT1", "d/com9", "USB001"}) CHECK(IsPortName<char>(port));
+    for (const char* file : {"", "COM", "COM10", "LPT0", "USB12", "USBX01", "LPT1\\a"}) CHECK(!IsPortName<char>(file));
+}
+
+TEST_CASE("files/fit_text: a path loses its middle") {
+    const auto fitted = [](int width) {
+        const OwnedWindow control(
+            CreateWindowA("STATIC", "", WS_POPUP, 0, 0, width, 20, nullptr, nullptr, nullptr, nullptr));
+        return FitTextToControl<char>(control.get(), "C:\\a rather long directory\\name.txt");
+    };
+    CHECK(fitted(900).find("...") == npos);
+    CHECK(fitted(2) == fitted(900));
+
+    const std::string shortened = fitted(130);
+    CHECK(shortened.starts_with("C:\\"));
+    CHECK(shortened.ends_with("txt"));
+    const size_t left = shortened.find("..."), right = shortened.size() - left - 3;
+    CHECK(left - right <= 1);
+}
+
+TEST_CASE("files/script_files: the host's error mode is kept, and teardown closes what is open") {
+    const UINT previous = SetErrorMode(SEM_NOOPENFILEERRORBOX);
+    HostSession().Run(R"(FileOpen("C:\left open", "write"))");
+    CHECK(SetErrorMode(previous) == SEM_NOOPENFILEERRORBOX);
+    CHECK(DeleteFileA("C:\\left open"));
+}
