@@ -32,7 +32,7 @@ Loop
 WScript.Echo total
 """
 
-BARE_COPY = 'DllCall(DirWindows(1) : "kernel32.dll", long:"CopyFileA", lpstr:"large", lpstr:"copy", long:0)'
+BARE_COPY = 'DllCall("kernel32.dll", long:"CopyFileA", lpstr:"large", lpstr:"copy", long:0)'
 
 
 def large_file(folder, megabytes=256):
