@@ -33,8 +33,9 @@ def search(bench):
 
 
 def idle_wait(bench):
-    start_up = min(bench.run("\n").cpu_seconds for _ in range(3))
-    used = max(bench.run('WinWaitExist("None", 5)\n').cpu_seconds - start_up, 0)
+    start_up, waiting = (min(bench.run(script).cpu_seconds for _ in range(bench.repeats))
+                         for script in ("\n", 'WinWaitExist("None", 5)\n'))
+    used = max(waiting - start_up, 0)
     return 100 * used / 5, f"{used:.3f} s of processor time"
 
 
