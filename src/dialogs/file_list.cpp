@@ -4,6 +4,7 @@
 #include "dialogs/control_text.h"
 #include "files/directories.h"
 #include "files/file_list.h"
+#include "files/names.h"
 
 namespace zor {
 namespace {
@@ -74,7 +75,8 @@ bool DialogDirList(InterpreterContext& context, HWND list, HWND label, std::wstr
     });
     AddDirectories<Char>(context, list);
     AddDrives(list);
-    SetControlText(label, Convert<wchar_t, Char>(GetCurDir<Char>()));
+    const String<Char> directory = GetCurDir<Char>();
+    if (label) SetControlText(label, Convert<wchar_t, Char>(GetLongPathFromShort<Char>(directory).value_or(directory)));
     return entered;
 }
 

@@ -3,6 +3,7 @@
 
 #include "base/paths.h"
 #include "base/random.h"
+#include "dialogs/engine/window.h"
 #include "dialogs/forms/classes.h"
 #include "engine/functions.h"
 #include "engine/pump.h"
@@ -17,7 +18,6 @@
 
 namespace zor {
 
-bool RegisterDialogClass();
 void ShutdownExtenders(InterpreterContext& context);
 void UnloadExtenders(InterpreterContext& context);
 

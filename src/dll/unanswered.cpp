@@ -1,5 +1,6 @@
 // Stand-ins for what no subsystem defines yet. This file is linked last and the linker takes the first
 // definition, so a real one elsewhere replaces its stand-in without any change here.
+#include "dialogs/engine/hosted_control.h"
 #include "engine/builtin.h"
 #include "engine/int_control.h"
 #include "engine/services.h"
@@ -48,6 +49,14 @@ void WriteSafeArrayElement(InterpreterContext&, VariableTable&, Slot, Value&) {}
 int32_t SafeArrayArrInfo(InterpreterContext&, const ValueFields&, int32_t) { return 0; }
 bool ForEachComFetch(InterpreterContext& context, VariableTable&, Slot, Value&) { return context.Fail(Error::FunctionNotDefined); }
 void ForEachComReset(InterpreterContext&, VariableTable&, Slot) {}
+
+bool CreateComControl(Control& control, DWORD) { return ReportDialogError(control.Owner->Context, Error::DialogCreationFailed); }
+void FreezeComControlEvents(const Control&, bool) {}
+void SetComControlColors(const Control&) {}
+Value ComControlAddEvent(InterpreterContext& context, Control&, Value&, int32_t) { return context.Fail(Error::FunctionNotDefined); }
+Value ComControlRemoveEvent(InterpreterContext& context, Control&, Value&) { return context.Fail(Error::FunctionNotDefined); }
+Value ComControlGetObject(InterpreterContext& context, Control&) { return context.Fail(Error::FunctionNotDefined); }
+Value ComControlLoadPicture(InterpreterContext& context, Value&) { return context.Fail(Error::FunctionNotDefined); }
 
 bool RunErrorDialog(InterpreterContext& context, bool) {
     return MessageBoxOrLog(context, context.Host.HostWindow, context.Errors.ErrorLineText, context.Errors.ErrorMessageText, MB_OKCANCEL) == IDOK;
