@@ -164,8 +164,17 @@ def user_input():
 
 def endings():
     plain = define(OK)
+    alive = ('Echo(DllCall("user32.dll", long:"IsWindow", long:window) : " " : '
+             'DllCall("gdi32.dll", long:"GetObjectType", long:font) : " " : '
+             'DllCall("gdi32.dll", long:"GetObjectType", long:brush))\n')
     run = 'Echo(Dialog("d"))\nEcho("after")\n'
     yield Case("0 at the start cancels", procedure("Return 0") + plain + run + ':CANCEL\nEcho("cancelled")\n', ["cancelled"])
+    yield Case("the window, its fonts and its brushes are released", procedure("""window = h
+label = DllCall("user32.dll", long:"GetDlgItem", long:h, long:100)
+font = DllCall("user32.dll", long:"SendMessageA", long:label, long:49, long:0, long:0)
+brush = DllCall("user32.dll", long:"SendMessageA", long:h, long:312, long:0, long:label)
+""" + alive + "Return 1") + define(control("STATICTEXT", font="Arial|8192|70|34", back="1|2|3")) +
+               'Dialog("d")\n' + alive, ["1 6 2", "0 0 0"])
     yield Case("Exit ends the dialog and the script", procedure("DialogProcOptions(h, 1, 1)\nIf event Then Exit") + plain + run)
     yield Case("an error ends the dialog and the script", procedure("DialogProcOptions(h, 1, 1)\nIf event Then x = 1 / 0") + plain + run,
                error=3062)
