@@ -23,7 +23,7 @@ std::wstring GetSelection(const Control& list) {
         return ControlText(list.Window);
     const auto items = SelectedItems(list);
     if (!items) ReportDialogError(list.Owner->Context, Error::SelectedItemsUnreadable);
-    return items.value_or(L"");
+    return items.value_or(std::wstring());
 }
 
 std::string GetPosition(const Control& spinner) {

@@ -160,7 +160,7 @@ Setting ConvertSetting(InterpreterContext& context, ArgumentKind kind, Value& va
     const bool wide = kind == ArgumentKind::Content && Platform.IsWinNT;
     return {context, 0,
             TextArgument(context, value, wide ? Error::NotConvertibleToUnicode : Error::NotConvertibleToString)
-                .value_or(L"")};
+                .value_or(std::wstring())};
 }
 
 int32_t DoDialogControlSet(InterpreterContext& context, HWND window, uint16_t number, ControlRequest request,

@@ -13,7 +13,7 @@ std::optional<std::wstring> GetVarText(InterpreterContext& context, std::string_
         if (bracket == npos) return L"<array>";
         const std::string_view subscripts = name.substr(bracket + 1);
         value = value->Array ? ElementByText(*value->Array, subscripts.substr(0, subscripts.find(']'))) : nullptr;
-        if (value && !value->Has(kAnyValue)) return L"";
+        if (value && !value->Has(kAnyValue)) return std::wstring();
     }
     Value copy(context);
     if (!value || !value->Has(kAnyValue) || !copy.SetCopy(*value, ComCopy::Share)) return std::nullopt;

@@ -178,7 +178,7 @@ void OpenFileList(Dialog& dialog, const Control& list) {
         if (other.IsEdit()) dialog.FileNameBox = other.Window;
     }
     dialog.Files.emplace(dialog.Context, list.Window, directoryLabel, dialog.FileNameBox,
-                         GetVarText(dialog.Context, list.Variable).value_or(L"").substr(0, kMaxTextLength));
+                         GetVarText(dialog.Context, list.Variable).value_or(std::wstring()).substr(0, kMaxTextLength));
     dialog.Files->Open();
     if (!list.Caption.empty()) SelectListItems(list, list.Caption);
 }

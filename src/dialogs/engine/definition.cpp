@@ -18,7 +18,7 @@ public:
         if (!ReadSize()) return false;
         const auto count = Integer("NumControls");
         if (!count) return Fail(Error::ControlCountMissing, "NumControls", L"<NOT FOUND>");
-        dialog_.Caption = Variable("Caption").value_or(L"").substr(0, kLongestDialogCaption);
+        dialog_.Caption = Variable("Caption").value_or(std::wstring()).substr(0, kLongestDialogCaption);
         dialog_.Procedure = GetDialogVarString(context_, name_, "Procedure", kMaxNameLength).value_or("");
         return ReadFont() && ReadTextColor() && ReadBackground() && ReadControls(std::min(*count, kMostControls));
     }
@@ -57,7 +57,7 @@ private:
     }
 
     bool ReadFont() {
-        const std::wstring text = Variable("Font").value_or(L"");
+        const std::wstring text = Variable("Font").value_or(std::wstring());
         if (text.empty() || IsDefaultWord(text)) return true;
         dialog_.Font = ParseFontDescription(text, DialogCodePage(context_));
         return dialog_.Font || Fail(Error::BadDialogFont, "Font", text);
@@ -72,7 +72,7 @@ private:
 
     /// A colour, an image, or both: the colour then stands in for an image that cannot be loaded.
     bool ReadBackground() {
-        const std::wstring text = Variable("Background").value_or(L"");
+        const std::wstring text = Variable("Background").value_or(std::wstring());
         DialogBackground& background = dialog_.Background;
         std::wstring_view rest = text;
         bool hasColor = false, hasImage = false;

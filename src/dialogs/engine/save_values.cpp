@@ -52,7 +52,7 @@ void SaveItemBoxSelection(const Control& list) {
 
 void SaveSpinnerPosition(const Control& spinner) {
     const auto position = SpinnerPosition(spinner);
-    position ? Store(spinner, *position) : Store(spinner, L"");
+    position ? Store(spinner, *position) : Store(spinner, std::wstring());
 }
 
 }  // namespace
