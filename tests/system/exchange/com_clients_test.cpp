@@ -44,7 +44,8 @@ struct Application : Fixture<IDispatch> {
     }
 };
 
-TEST_CASE("system/exchange: a menu item is executed through the command bars") {
+// The table of running objects lives in a service, which does not start under 32-bit emulation.
+TEST_CASE("system/exchange: a menu item is executed through the command bars" * doctest::skip(sizeof(void*) == 4)) {
     constexpr char kClass[] = "{6F0C2A51-41D3-4B6E-9A57-0D5B7E1C90A4}";
     LinkedInterpreter script;
     CLSID type;
