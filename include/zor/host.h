@@ -2,7 +2,8 @@
  *
  * The host owns an interpreter's memory: a context block, a variable table and a reserved address
  * range for texts. It calls DoDaDllInit with operations 0 to 3, runs scripts with ProcessDaBatBuffer,
- * and ends with operation 99. host/interpreter.cpp is a complete example. */
+ * and ends with operation 99. docs/writing-a-host.md is the guide, and host/interpreter.cpp a complete
+ * example. */
 #ifndef ZOR_HOST_H
 #define ZOR_HOST_H
 
@@ -37,21 +38,8 @@ typedef struct ZorHeapInfo {
     uint8_t Reserved2[412 - sizeof(void*)];
     uint32_t CommittedSize;
 } ZorHeapInfo;
-
-/* The requests of DLLServices that every host is likely to need. */
-enum ZorHostRequest {
-    ZOR_SET_PRODUCT_TEXTS = 0, /* text1: product line; text2: notice */
-    ZOR_SET_HOOKS = 3,         /* number1: ZorHook bits */
-    ZOR_GET_RUN_ERROR = 4,
-    ZOR_GET_RUN_RESULT = 5, /* 1 the text ended, -1 it returned, 0 an error or a stop ended it */
-    ZOR_GET_LAST_LINE_OFFSET = 6,
-    ZOR_STOP = 7,            /* number1: whether the user is told */
-    ZOR_SET_PARAMETERS = 11, /* text1 (ANSI) or text2 (UTF-16) is split into param1 ... paramN */
-    ZOR_SET_LOG_MODE = 23,   /* number1: 0 or 1; text1: the log file */
-    ZOR_GET_LOGGED = 25,     /* text1, text2: buffers of number1 bytes for the last box's text and caption */
-    ZOR_SET_OPTIONS = 39,    /* number1: ZorOption bits */
-    ZOR_SET_SCRIPT_FILE = 40 /* text1: the script's full path */
-};
+ZOR_AT(ZorHeapInfo, Base, 8);
+ZOR_AT(ZorHeapInfo, CommittedSize, 420);
 
 /* Moments at which the engine calls the host's callback with a negative request. */
 enum ZorHook {
@@ -89,6 +77,22 @@ typedef uint32_t __cdecl ZorProcessDaBatBuffer(HWND window, HGLOBAL context, HGL
 
 /* `context` is the locked context block. */
 typedef int32_t __cdecl ZorLoadMyString(void* context, HINSTANCE module, uint32_t id, char* buffer, int32_t size);
+typedef int32_t __cdecl ZorLoadMyStringW(void* context, HINSTANCE module, uint32_t id, wchar_t* buffer, int32_t size);
+
+/* Blocks of the string heap, by offset; 0 is none. */
+typedef uint32_t __cdecl ZorVMalloc(void* context, uint32_t size);
+typedef void __cdecl ZorVFree(void* context, uint32_t offset);
+
+/* For a function that reads its own arguments: get_token, get_string_token and putback; then find_var,
+ * which gives a variable's index or 0xFFFF; then ProcessSubExpression. */
+typedef void __cdecl ZorTokenStep(void* context);
+typedef uint32_t __cdecl ZorFindVar(void* context, const char* name, int32_t complain);
+typedef void __cdecl ZorProcessSubExpression(void* context, ZorValueRecord* result, int32_t allowAssignment);
+
+/* 1 for an array with dimensions, 0 for the empty array, -1 on an error. */
+typedef int32_t __cdecl ZorCreateMyArray(void* context, ZorValueRecord* result, int32_t size1, int32_t size2,
+                                         int32_t size3, int32_t size4, int32_t size5, uint8_t creatorFlag,
+                                         int32_t sizesGiven);
 
 #ifdef __cplusplus
 }

@@ -15,4 +15,13 @@ bool VariantValueForExtender(InterpreterContext& context, ValueFields& value);
 /// kComValue, integer 0), which VariantClear can release. Other values are left alone.
 bool ObjectToDispatchForExtender(InterpreterContext& context, ValueFields& value);
 
+// diagnostics
+
+/// Notes a loaded extender in the trace, if a full trace is being written.
+void TraceExtenderLoaded(InterpreterContext& context, std::string_view path);
+
+// dll
+
+extern "C" ZorDllServices DLLServices;
+
 }  // namespace zor
