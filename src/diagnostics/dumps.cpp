@@ -5,6 +5,8 @@
 #include "diagnostics/trace.h"
 #include "engine/settings_store.h"
 #include "engine/traceback.h"
+#include "native/extenders.h"
+#include "native/services.h"
 
 namespace zor {
 namespace {
@@ -109,6 +111,14 @@ void DumpInternalInfo(InterpreterContext& context, std::string_view item, int32_
     WriteDump(context, "---------- Begin internal info dump -----------",
               body.value_or("Invalid param: " + std::string(item) + "\r\n"),
               "----------- End internal info dump ------------");
+}
+
+void TraceExtenderLoaded(InterpreterContext& context, const std::string& path) {
+    constexpr size_t kLongestVersion = 99;
+    if (!IsTracing(context)) return;
+    const std::string version(Cut<char>(FileVersionText(context, path), kLongestVersion));
+    WriteTrace(context, Format("\r\n----- Extender loaded: %s (file version: %s)\r\n", path.c_str(),
+                               version.empty() ? "???" : version.c_str()));
 }
 
 }  // namespace zor

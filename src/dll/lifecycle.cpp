@@ -13,13 +13,12 @@
 #include "engine/texts.h"
 #include "interaction/foreground.h"
 #include "native/dll_load.h"
+#include "native/extenders.h"
 #include "system/media/mci.h"
 #include "system/windows/placement.h"
 
 namespace zor {
 
-void ShutdownExtenders(InterpreterContext& context);
-void UnloadExtenders(InterpreterContext& context);
 
 namespace {
 

@@ -76,15 +76,6 @@ Identity Query(HMODULE module) {
     return {version, static_cast<ExtenderInterface>(chosen + (wide ? kWideOffset : 0))};
 }
 
-/// The number that a file's version text begins with; 0 when it has none.
-int32_t FileVersionNumber(InterpreterContext& context, const std::string& path) {
-    const Restore error(context.ErrorNumber);
-    Value arguments[] = {Value(context), Value(context), Value(context)}, version(context);
-    if (arguments[0].SetText(path) && arguments[1].SetText("") && arguments[2].SetText("#FileVersion"))
-        CallBuiltin(context, Token::FileVerInfo, arguments, version);
-    return TextToInt<char>(ValueText(context, version).value_or(""));
-}
-
 /// Old releases of a few extenders, which do not work with this engine.
 bool IsOutdated(InterpreterContext& context, HMODULE module, ExtenderInterface interfaceCode) {
     constexpr UINT kTitleString = 1000;
@@ -96,7 +87,7 @@ bool IsOutdated(InterpreterContext& context, HMODULE module, ExtenderInterface i
     const std::string path = PathOf(module);
     const std::string_view name = SplitPath<char>(path).Base;
     return EqualNoCase(name, "BKRnt32i") || EqualNoCase(name, "BKctl32i") ||
-           (EqualNoCase(name, "BKctl34i") && FileVersionNumber(context, path) < kFirstUsableVersion);
+           (EqualNoCase(name, "BKctl34i") && TextToInt<char>(FileVersionText(context, path)) < kFirstUsableVersion);
 }
 
 bool Accept(InterpreterContext& context, HMODULE module, Identity identity, int32_t requiredVersion) {
@@ -204,7 +195,7 @@ bool DoAddExtender(InterpreterContext& context, Text<char> file, std::optional<i
 
     OwnedModule module = Load(context, file);
     if (!module) return false;
-    if (context.Scope.Trace == TraceMode::Full) TraceExtenderLoaded(context, PathOf(module.get()));
+    TraceExtenderLoaded(context, PathOf(module.get()));
     const Identity identity = Query(module.get());
     if (!Accept(context, module.get(), identity, requiredVersion.value_or(0))) return false;
     if (FindSlot(context, module.get())) return true;
@@ -220,6 +211,14 @@ bool DoAddExtender(InterpreterContext& context, Text<char> file, std::optional<i
 void* FindEntryPoint(HMODULE module, ExtenderInterface interfaceCode) {
     if (interfaceCode == V1) return FindFunction<void>(module, ZOR_ENTRY_NAME_V1);
     return FindFunction<void>(module, interfaceCode == Wide ? ZOR_ENTRY_NAME_W : ZOR_ENTRY_NAME);
+}
+
+std::string FileVersionText(InterpreterContext& context, std::string_view path) {
+    const Restore error(context.ErrorNumber);
+    Value arguments[] = {Value(context), Value(context), Value(context)}, version(context);
+    if (arguments[0].SetText(path) && arguments[1].SetText("") && arguments[2].SetText("#FileVersion"))
+        CallBuiltin(context, Token::FileVerInfo, arguments, version);
+    return context.Failed() ? "" : ValueText(context, version).value_or("");
 }
 
 ExtenderServices MakeExtenderServices(InterpreterContext& context, ValueRecord* result) {

@@ -39,6 +39,9 @@ struct ExtenderState : SubsystemState {
 /// Null when the extender lacks the entry point of its interface.
 void* FindEntryPoint(HMODULE module, ExtenderInterface interfaceCode);
 
+/// What FileVerInfo gives as a file's "#FileVersion"; empty when that fails. No error is left.
+std::string FileVersionText(InterpreterContext& context, std::string_view path);
+
 /// The block for one call. Requests other than function calls have no `result`.
 ExtenderServices MakeExtenderServices(InterpreterContext& context, ValueRecord* result = nullptr);
 

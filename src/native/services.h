@@ -18,7 +18,7 @@ bool ObjectToDispatchForExtender(InterpreterContext& context, ValueFields& value
 // diagnostics
 
 /// Notes a loaded extender in the trace, if a full trace is being written.
-void TraceExtenderLoaded(InterpreterContext& context, std::string_view path);
+void TraceExtenderLoaded(InterpreterContext& context, const std::string& path);
 
 // dll
 
