@@ -111,7 +111,7 @@ typedef struct ZorArray {
 
 /* ---- Keywords ---- */
 
-/* Kinds of keyword that a host or an extender can add. */
+/* Kinds of keyword. Only a host can add commands, which get five empty texts. */
 #define ZOR_KEYWORD_FUNCTION 2u
 #define ZOR_KEYWORD_CONSTANT 3u
 #define ZOR_KEYWORD_COMMAND 4u
@@ -342,7 +342,7 @@ typedef int32_t __stdcall ZorEntry(HWND hostWindow, HINSTANCE hostModule, uint32
                                    ZorAnswer* answer, ExtenderServices* services, uintptr_t* instance,
                                    ExtArgRecord* arguments, int32_t count, ExtArgRecord* scratch);
 
-/* Interfaces 2 and 3. For a command, `answer` and the records are those of ZorEntry. */
+/* Interfaces 2 and 3. */
 typedef int32_t __stdcall ZorEntryV2(HWND hostWindow, HINSTANCE hostModule, uint32_t magic, int32_t request,
                                      ZorAnswerV2* answer, ExtenderServices* services, uintptr_t* instance,
                                      ExtArgRecordV2* arguments, int32_t count, ExtArgRecordV2* scratch);

@@ -6,16 +6,15 @@
 #include "engine/traceback.h"
 #include "files/script_files.h"
 #include "native/binary_buffer.h"
+#include "native/extenders.h"
 #include "system/exchange/dde.h"
 
 namespace zor {
 
 // BEGIN PENDING
-constexpr int kMaxExtenders = 10;
 int32_t DebugCountComObjects(const InterpreterContext& context);
 std::string DebugListComObjects(const InterpreterContext& context, bool crlf);
 int32_t DebugCountObjectRefs(const InterpreterContext& context, int32_t number);
-std::vector<std::string> LoadedExtenderFiles(InterpreterContext& context);
 // END PENDING
 
 namespace {

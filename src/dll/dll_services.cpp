@@ -124,6 +124,10 @@ intptr_t Perform(ZorRequest code, const ServiceRequest& request) {
         case ZOR_VERIFY_ENCODED_SCRIPT: return VerifyEncodedScript(context, request.Text1());
         case ZOR_SET_PARAMETERS: return SetParameters(request);
         case ZOR_GET_BREAK_FLAGS: return settings.BreakFlags;
+        case ZOR_FIND_MENU_COMMAND: return FindMenuCommand(request);
+        case ZOR_SAVE_WINDOW_POSITION: return SaveWindowPosition(request);
+        case ZOR_PLACE_WINDOW: return PlaceWindow(request);
+        case ZOR_ACTIVATE_WINDOW: return ActivateByTitle(request);
         case ZOR_SET_HIDDEN_FILES: return ExchangeSetting(settings.ListHiddenFiles, request.Number1);
         case ZOR_SCRAMBLE_TEXT: return ScrambleText(request);
         case ZOR_GET_FILE_DELIMITER: return settings.FileListDelimiter;
@@ -138,7 +142,8 @@ intptr_t Perform(ZorRequest code, const ServiceRequest& request) {
         case ZOR_UNCOMPRESS: return UncompressBuffer(request.Pointer1, request.Int1(), request.Int2());
         case ZOR_GET_STOP_FLAG: return context.Stop.StopFlag;
         case ZOR_SET_OPTIONS:
-            return ExchangeSetting(host.Options, request.Number1, ZOR_OPTION_EXPAND_INCLUDES | ZOR_OPTION_CALL_INCLUDES);
+            return ExchangeSetting(host.Options, request.Number1,
+                                   ZOR_OPTION_EXPAND_INCLUDES | ZOR_OPTION_CALL_INCLUDES);
         case ZOR_SET_SCRIPT_FILE: context.Run.CurrentScriptFile = Cut(request.Text1(), kLongestPath); return 1;
         case ZOR_GET_HEAP_ADDRESS: return reinterpret_cast<intptr_t>(context.Heap.At<char>(request.Int2()));
         case ZOR_COPY_TO_HEAP: return AllocateText<char>(context, request.Text1());

@@ -19,7 +19,6 @@
 
 namespace zor {
 
-
 namespace {
 
 constexpr size_t kLongestHostName = 19;

@@ -36,5 +36,11 @@ intptr_t FillBuffer(const ServiceRequest& request);
 intptr_t GetBufferInfo(const ServiceRequest& request);
 intptr_t PokeBuffer(const ServiceRequest& request);
 
+// Windows and their menus.
+intptr_t FindMenuCommand(const ServiceRequest& request);
+intptr_t SaveWindowPosition(const ServiceRequest& request);
+intptr_t PlaceWindow(const ServiceRequest& request);
+intptr_t ActivateByTitle(const ServiceRequest& request);
+
 }  // namespace service
 }  // namespace zor

@@ -17,7 +17,8 @@ int32_t Code(InterpreterContext& context, const BinarySlot& source, BinarySlot& 
     const char* const input = &source == &target ? copy.data() : source.Data;
 
     uLongf length = target.Size;
-    if (coder(reinterpret_cast<Bytef*>(target.Data), &length, reinterpret_cast<const Bytef*>(input), source.Eod) == Z_OK)
+    if (coder(reinterpret_cast<Bytef*>(target.Data), &length, reinterpret_cast<const Bytef*>(input), source.Eod) ==
+        Z_OK)
         return target.Eod = static_cast<int32_t>(length);
 
     copy.copy(target.Data, npos);  // a failure must not cost the source its data

@@ -50,8 +50,12 @@ bool ParseBinaryTag(InterpreterContext& context, std::string_view text, TagStruc
                        (state == TagState::Initialised || state == TagState::Found || state == TagState::Replaced);
     if (!valid) return context.Fail(Error::BadTagStructure);
 
-    tag = {kFirstBinaryHandle + slot,   offset, state, textLength,
-           rest.substr(0, startLength), rest.substr(startLength + 1, endLength)};
+    tag = {kFirstBinaryHandle + slot,
+           offset,
+           state,
+           textLength,
+           rest.substr(0, startLength),
+           rest.substr(startLength + 1, endLength)};
     return true;
 }
 
@@ -77,7 +81,8 @@ std::string DoBinaryTagFind(InterpreterContext& context, Text<char> structure) {
     const BinarySlot* buffer = ParseBinaryTag(context, structure, tag) ? GetBinarySlot(context, tag.Handle) : nullptr;
     if (!buffer) return {};
 
-    const size_t start = FindBinaryTag(*buffer, tag.State == TagState::Found ? tag.BlockEnd() : tag.Offset, tag.StartTag);
+    const size_t start =
+        FindBinaryTag(*buffer, tag.State == TagState::Found ? tag.BlockEnd() : tag.Offset, tag.StartTag);
     if (start == npos) return {};
     tag.Offset = static_cast<int32_t>(start);
     const size_t end = FindBinaryTag(*buffer, tag.TextOffset(), tag.EndTag);

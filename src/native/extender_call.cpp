@@ -24,7 +24,8 @@ struct Target {
 /// Without an entry for a host that has no callback, or after an error.
 Target FindTarget(InterpreterContext& context, Token token) {
     if (token < Token::FirstExtender) {
-        const auto request = IsHostToken(token) ? static_cast<int32_t>(token - Token::FirstHost) : static_cast<int32_t>(token);
+        const auto request =
+            IsHostToken(token) ? static_cast<int32_t>(token - Token::FirstHost) : static_cast<int32_t>(token);
         return {reinterpret_cast<void*>(context.Host.Callback), V4, request, nullptr};
     }
 
@@ -55,8 +56,9 @@ public:
 private:
     template <typename Entry, typename Answer, typename... Arguments>
     int32_t Enter(Answer* answer, Arguments... arguments) {
-        return reinterpret_cast<Entry*>(target_.Entry)(context_.Host.HostWindow, context_.Host.Module, ZOR_EXTENDER_MAGIC,
-                                                       target_.Request, answer, &services_, target_.Instance, arguments...);
+        return reinterpret_cast<Entry*>(target_.Entry)(context_.Host.HostWindow, context_.Host.Module,
+                                                       ZOR_EXTENDER_MAGIC, target_.Request, answer, &services_,
+                                                       target_.Instance, arguments...);
     }
     bool Conclude(int32_t code);
 
@@ -105,7 +107,8 @@ bool Invocation::WithRecords(Call& call) {
             for (ExtArgRecord& record : records) ClearRecordVariant(context_, record);
         });
         for (size_t index = 0; index < call.Arguments.size(); ++index) {
-            ExtArgRecord record = LendValue(context_, call.Arguments[index], TextFormFor(call, index, target_.Interface));
+            ExtArgRecord record =
+                LendValue(context_, call.Arguments[index], TextFormFor(call, index, target_.Interface));
             if ((record.Flags & kComValue) && !GiveOwnVariant(context_, record))
                 return context_.FailIfClear(Error::NotConvertibleToVariant);
             records[index] = record;

@@ -62,7 +62,8 @@ ImportOutcome ImportValue(InterpreterContext& context, const ExtArgRecord& recor
 
     value.SetInteger(0, 0);
     if (record.Flags & kWideText) {
-        if (!value.SetText(Text<wchar_t>(static_cast<const wchar_t*>(record.Pointer)))) return ImportOutcome::OutOfMemory;
+        if (!value.SetText(Text<wchar_t>(static_cast<const wchar_t*>(record.Pointer))))
+            return ImportOutcome::OutOfMemory;
     } else if (record.Flags & kAnsiText) {
         if (!value.SetText(Text<char>(static_cast<const char*>(record.Pointer)))) return ImportOutcome::OutOfMemory;
     }

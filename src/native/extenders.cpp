@@ -213,6 +213,14 @@ void* FindEntryPoint(HMODULE module, ExtenderInterface interfaceCode) {
     return FindFunction<void>(module, interfaceCode == Wide ? ZOR_ENTRY_NAME_W : ZOR_ENTRY_NAME);
 }
 
+std::vector<std::string> LoadedExtenderFiles(InterpreterContext& context) {
+    std::vector<std::string> paths;
+    for (const ExtenderSlot& slot : context.State<ExtenderState>().Slots) {
+        if (slot.Module) paths.push_back(PathOf(slot.Module.get()));
+    }
+    return paths;
+}
+
 std::string FileVersionText(InterpreterContext& context, std::string_view path) {
     const Restore error(context.ErrorNumber);
     Value arguments[] = {Value(context), Value(context), Value(context)}, version(context);

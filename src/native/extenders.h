@@ -8,6 +8,8 @@
 
 namespace zor {
 
+constexpr int kMaxExtenders = 10;
+
 /// The generations of the protocol; zor/extender.h has their records.
 enum class ExtenderInterface : int32_t { V1 = 1, V2, V3, V4, V5, Wide = 100005 };
 
@@ -29,7 +31,7 @@ struct ExtenderCall {
 };
 
 struct ExtenderState : SubsystemState {
-    std::array<ExtenderSlot, 10> Slots;
+    std::array<ExtenderSlot, kMaxExtenders> Slots;
     ExtenderCall* Current = nullptr;
     /// Arrays made for an extender, which holds their first reference until it stores or frees them.
     /// Every other array that it sees is only lent.
@@ -38,6 +40,9 @@ struct ExtenderState : SubsystemState {
 
 /// Null when the extender lacks the entry point of its interface.
 void* FindEntryPoint(HMODULE module, ExtenderInterface interfaceCode);
+
+/// The full paths, in the order of the slots.
+std::vector<std::string> LoadedExtenderFiles(InterpreterContext& context);
 
 /// What FileVerInfo gives as a file's "#FileVersion"; empty when that fails. No error is left.
 std::string FileVersionText(InterpreterContext& context, std::string_view path);

@@ -41,7 +41,8 @@ bool FlatArrays::Flatten(MyArray* array, ExtArgRecordV2& record) {
     if (std::ranges::max(array->Sizes) > UINT16_MAX) return context_.Fail(Error::ArrayTooLargeForExtender);
     record = {};
     record.Flags = kArray;
-    for (size_t dimension = 0; dimension < kMaxDimensions; ++dimension) record.Sizes[dimension] = array->Sizes[dimension];
+    for (size_t dimension = 0; dimension < kMaxDimensions; ++dimension)
+        record.Sizes[dimension] = array->Sizes[dimension];
     record.DimensionCount = array->DimensionCount;
     record.CreatorFlag = array->CreatorFlag;
     if (array->ElementCount == 0) return true;

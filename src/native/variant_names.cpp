@@ -12,10 +12,10 @@ extern "C" int32_t __cdecl MyVariantStrToNum(const char* name, uint32_t* flags) 
         VARTYPE Type;
         ValueFlags GivenAs;
     } kTypes[] = {
-        {"I1", VT_I1, kInteger},     {"I2", VT_I2, kInteger},
-        {"I4", VT_I4, kInteger},     {"UI1", VT_UI1, kInteger},
-        {"UI2", VT_UI2, kInteger},   {"UI4", VT_UI4, kInteger},
-        {"BOOL", VT_BOOL, kInteger}, {"CY", VT_CY, kAnsiText},
+        {"I1", VT_I1, kInteger},      {"I2", VT_I2, kInteger},
+        {"I4", VT_I4, kInteger},      {"UI1", VT_UI1, kInteger},
+        {"UI2", VT_UI2, kInteger},    {"UI4", VT_UI4, kInteger},
+        {"BOOL", VT_BOOL, kInteger},  {"CY", VT_CY, kAnsiText},
         {"DATE", VT_DATE, kAnsiText}, {"DECIMAL", VT_DECIMAL, kAnsiText},
         {"NULL", VT_NULL, kAnsiText},
     };

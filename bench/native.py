@@ -1,0 +1,39 @@
+"""Binary buffers."""
+import random
+
+from workloads import Linear
+
+
+def on_text(statement):
+    # An overlapping copy repeats the first bytes through the whole buffer.
+    return lambda size: f"""
+b = BinaryAlloc({size})
+n = BinaryPokeStr(b, 0, "some words and more words ")
+BinaryCopy(b, n, b, 0, {size} - n)
+{statement}
+"""
+
+
+def write_records(folder, count):
+    (folder / "records.bin").write_bytes(random.Random(1).randbytes(16 * count))
+
+
+def sort_records(count):
+    return f"""
+b = BinaryAlloc({16 * count})
+For i = 1 To 10
+    BinaryRead(b, "records.bin")
+    BinarySort(b, 16, 4, 4, 4)
+Next
+"""
+
+
+def workloads():
+    for name, statement in [
+        ("BinaryIndexNc", 'BinaryIndexNc(b, 0, "words and less", @fwdscan)'),
+        ("BinaryReplace", 'BinaryReplace(b, "words", "text", 1)'),
+        ("BinaryChecksum", "For i = 0 To 2\n    BinaryChecksum(b, i)\nNext"),
+        ("BinaryComp", "BinaryComp(b, BinaryAlloc(1000000), 6)"),
+    ]:
+        yield Linear(f"{name} on 64 MB", on_text(statement), 64 << 20)
+    yield Linear("BinarySort of 200,000 records", sort_records, 200_000, write_records)
