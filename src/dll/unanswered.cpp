@@ -47,8 +47,6 @@ void DoOleObjectCall(InterpreterContext& context, Value&) { context.Fail(Error::
 void ReadSafeArrayElement(InterpreterContext&, VariableTable&, Slot, Value&) {}
 void WriteSafeArrayElement(InterpreterContext&, VariableTable&, Slot, Value&) {}
 int32_t SafeArrayArrInfo(InterpreterContext&, const ValueFields&, int32_t) { return 0; }
-bool ForEachComFetch(InterpreterContext& context, VariableTable&, Slot, Value&) { return context.Fail(Error::FunctionNotDefined); }
-void ForEachComReset(InterpreterContext&, VariableTable&, Slot) {}
 
 bool CreateComControl(Control& control, DWORD) { return ReportDialogError(control.Owner->Context, Error::DialogCreationFailed); }
 void FreezeComControlEvents(const Control&, bool) {}

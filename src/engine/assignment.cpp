@@ -97,6 +97,7 @@ bool AssignsThroughPointer(const char* text) {
 }  // namespace
 
 bool ProcessExpressionStatement(InterpreterContext& context, Value& result) {
+    context.Tokens.StatementBegin = context.Tokens.Current.Begin;
     const Slot slot = context.Tokens.VariableSlot;
     if (context.Tokens.Current.Kind == TokenKind::Variable && slot != kNoSlot) {
         VariableTable& table = *context.Variables;
@@ -111,6 +112,7 @@ bool ProcessPointerStatement(InterpreterContext& context, Value& result) {
     const char* const star = tokens.ParsePointer++;
     if (!NextToken(context, NewName::Leave)) return false;
     if (tokens.Current.Kind != TokenKind::Variable || !AssignsThroughPointer(tokens.ParsePointer)) {
+        tokens.StatementBegin = tokens.Current.Begin;
         tokens.ParsePointer = star;
         return NextToken(context) && ParseLogical(context, result);
     }

@@ -58,8 +58,20 @@ private:
         context_.Tokens = {text_.data(), statement, rewritten ? nullptr : CacheOf(line), {}, kNoSlot, false};
         if (const RunResult outcome = ExecuteLine(line.TooLong); outcome != RunResult::GoOn) return outcome;
 
+        return PumpAfterLine();
+    }
+
+    /// An event handler can run here. Its error or Exit counts as the line's.
+    RunResult PumpAfterLine() {
+        const MessageId survived = std::exchange(context_.ErrorNumber, Error::None);
         PumpWhenDue(context_);
-        return context_.Stop.StopFlag ? StopOnRequest() : RunResult::GoOn;
+        const bool handlerFailed = context_.Failed();
+        if (!handlerFailed) context_.ErrorNumber = survived;
+        if (context_.Stop.StopFlag) return StopOnRequest();
+        if (!handlerFailed) return RunResult::GoOn;
+
+        context_.Errors.LastErrorNumber = context_.ErrorNumber;
+        return RouteError(context_, running_);
     }
 
     /// Nothing when the line has no part in a definition.

@@ -124,16 +124,17 @@ bool FetchElement(InterpreterContext& context, StructFrame& frame) {
     }
     const uint32_t key = CollectionKey(context, context.Tokens.ParsePointer);
     const bool sameExpression = std::exchange(frame.CollectionKey, key) == key;
+    if (!sameExpression) frame.Walk.reset();
     if (!(sameExpression && CollectionOf(context, frame).IsTemporary()) && !EvaluateCollection(context, frame))
         return false;
 
-    const CollectionVariable collection = CollectionOf(context, frame);
-    Value element(context);
-    if (ForEachComFetch(context, *collection.Table, collection.Index, element) &&
+    const CollectionVariable variable = CollectionOf(context, frame);
+    Value collection(context), element(context);
+    if (collection.Load(*variable.Table, variable.Index) && ForEachComFetch(context, collection, frame.Walk, element) &&
         StoreLoopVariable(context, frame.LoopVariable, element)) {
         return true;
     }
-    ForgetCollection(context, frame);
+    AbandonForEach(context, frame);
     return false;
 }
 
@@ -190,8 +191,7 @@ bool ExecuteForEach(InterpreterContext& context, RunningLine& line) {
 
 void AbandonForEach(InterpreterContext& context, StructFrame& frame) {
     const Restore error(context.ErrorNumber, Error::None);
-    const CollectionVariable collection = CollectionOf(context, frame);
-    if (collection.Exists()) ForEachComReset(context, *collection.Table, collection.Index);
+    frame.Walk.reset();
     ForgetCollection(context, frame);
 }
 

@@ -13,7 +13,7 @@ bool ExecuteTo(InterpreterContext& context, RunningLine& line, Value& counter);
 /// Opens the loop, or takes its next element when Next has jumped back.
 bool ExecuteForEach(InterpreterContext& context, RunningLine& line);
 
-/// Ends the enumeration of a ForEach that is left early.
+/// Ends the enumeration of a ForEach, wherever it stands.
 void AbandonForEach(InterpreterContext& context, StructFrame& frame);
 
 /// Pushes the frame of a loop or a Switch. Null, with the error stored, when the stack is full.

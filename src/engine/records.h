@@ -59,7 +59,11 @@ struct ValueFields {
 
     /// True when any of the given ValueFlags is set.
     bool Has(uint32_t flags) const { return (Flags & flags) != 0; }
-    bool HasComArray() const { return Has(kComValue) && (Variant.vt & VT_ARRAY); }
+    /// A COM array, or a reference to one.
+    bool HasComArray() const {
+        return Has(kComValue) &&
+               ((Variant.vt == (VT_BYREF | VT_VARIANT) ? Variant.pvarVal->vt : Variant.vt) & VT_ARRAY);
+    }
 };
 
 /// Flags of 0 mean that the element was never assigned.

@@ -32,7 +32,7 @@ void CallExtenderFunction(Call& call);
 
 /// Gives `target`, which holds nothing, a COM value of its own. An object is cloned.
 bool CopyVariantValue(InterpreterContext& context, const ValueFields& source, ValueFields& target);
-/// The same for an operand: an object stays the same object, with one more holder.
+/// The same for an operand: an object or an array stays the same one, with one more holder.
 bool ShareVariantValue(InterpreterContext& context, const ValueFields& source, ValueFields& target);
 /// Releases the COM value. The pending error number stays as it is.
 void ClearVariant(InterpreterContext& context, ValueFields& value);
@@ -57,11 +57,10 @@ void ReadSafeArrayElement(InterpreterContext& context, VariableTable& table, Slo
 void WriteSafeArrayElement(InterpreterContext& context, VariableTable& table, Slot slot, Value& result);
 int32_t SafeArrayArrInfo(InterpreterContext& context, const ValueFields& value, int32_t request);
 
-/// Gives the next element of the collection in a variable, which also keeps the enumeration. False at
-/// the end or on an error.
-bool ForEachComFetch(InterpreterContext& context, VariableTable& table, Slot collection, Value& element);
-/// Ends the enumeration early, so that the next one starts afresh.
-void ForEachComReset(InterpreterContext& context, VariableTable& table, Slot collection);
+/// Gives the next element of a collection; false at the end or on an error. `walk` is the loop's own position:
+/// empty at first, and begun again when the collection is another. Letting go of it ends the enumeration.
+bool ForEachComFetch(InterpreterContext& context, const Value& collection, std::shared_ptr<CollectionWalk>& walk,
+                     Value& element);
 
 // dialogs
 

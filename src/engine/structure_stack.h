@@ -1,11 +1,14 @@
 // The stack of open Ifs, loops, Switches, GoSubs and calls, which a script shares with all it calls.
 #pragma once
 
+#include <memory>
+
 #include "engine/variable_table.h"
 
 namespace zor {
 
 class ScriptBuffer;
+struct CollectionWalk;
 
 constexpr uint16_t kNoUdf = 0xFFFF;
 
@@ -49,10 +52,11 @@ struct StructFrame {
     int32_t ReEntry = 0;
     ScriptPosition Line;
     VariableName LoopVariable;
-    /// ForEach: the variable that holds the collection.
+    /// ForEach: the variable that holds the collection, and where this loop stands in it.
     uint16_t CollectionTable = kNoTable;
     VariableName Collection;
     uint32_t CollectionKey = 0;
+    std::shared_ptr<CollectionWalk> Walk;
 
     bool IsGosub() const { return Tag >= FrameTag::GosubAfterFalse && Tag <= FrameTag::Gosub; }
 };
@@ -87,6 +91,7 @@ public:
     void Pop() { --depth_; }
 
     void Clear() {
+        for (StructFrame& frame : Frames()) frame.Walk.reset();
         depth_ = 0;
         InLoop = false;
     }

@@ -41,6 +41,8 @@ struct TokenState {
     Slot VariableSlot = kNoSlot;  // of a Variable token, in the current table
     /// The member access that is the current token stood after a '*': its first name holds a pointer.
     bool MemberViaPointer = false;
+    /// Where the operand that opens an expression statement begins. Only a member access there may be assigned to.
+    uint32_t StatementBegin = UINT32_MAX;
 
     bool Is(Token token) const { return Current.Number == token; }
     bool AtEnd() const { return Current.Kind == TokenKind::End; }
