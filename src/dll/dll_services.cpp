@@ -8,6 +8,8 @@
 #include "files/script_files.h"
 #include "native/binary_compress.h"
 #include "native/services.h"
+#include "system/launch/association.h"
+#include "system/launch/logon.h"
 
 namespace zor {
 namespace service {
@@ -107,6 +109,11 @@ intptr_t Claim(const ServiceRequest& request) {
     return 1;
 }
 
+intptr_t SetUserToken(const ServiceRequest& request) {
+    const auto token = reinterpret_cast<HANDLE>(request.Number2);
+    return reinterpret_cast<intptr_t>(ExchangeUserToken(request.Context, token, request.Int1()));
+}
+
 intptr_t Perform(ZorRequest code, const ServiceRequest& request) {
     InterpreterContext& context = request.Context;
     InterpreterSettings& settings = context.Settings;
@@ -125,6 +132,7 @@ intptr_t Perform(ZorRequest code, const ServiceRequest& request) {
         case ZOR_SET_PARAMETERS: return SetParameters(request);
         case ZOR_GET_BREAK_FLAGS: return settings.BreakFlags;
         case ZOR_FIND_MENU_COMMAND: return FindMenuCommand(request);
+        case ZOR_LAUNCH: return RunFileByAssociation(context, LOWORD(request.Number1), request.Text1(), request.Int2());
         case ZOR_SAVE_WINDOW_POSITION: return SaveWindowPosition(request);
         case ZOR_PLACE_WINDOW: return PlaceWindow(request);
         case ZOR_ACTIVATE_WINDOW: return ActivateByTitle(request);
@@ -138,6 +146,7 @@ intptr_t Perform(ZorRequest code, const ServiceRequest& request) {
         case ZOR_GET_VARIABLE_TABLE: return GetVariableTable(request);
         case ZOR_SET_ERROR_HELP:
             return ExchangeWithText(request, settings.ErrorHelpEnabled, settings.ErrorHelpAddress, kLongestAddress);
+        case ZOR_SET_USER_TOKEN: return SetUserToken(request);
         case ZOR_PING: return 1;
         case ZOR_UNCOMPRESS: return UncompressBuffer(request.Pointer1, request.Int1(), request.Int2());
         case ZOR_GET_STOP_FLAG: return context.Stop.StopFlag;

@@ -34,7 +34,8 @@ struct Routine {
 };
 
 auto TokenQuery(HANDLE token, TOKEN_INFORMATION_CLASS what) {
-    return [=](void* buffer, DWORD size, DWORD* needed) { return GetTokenInformation(token, what, buffer, size, needed); };
+    return
+        [=](void* buffer, DWORD size, DWORD* needed) { return GetTokenInformation(token, what, buffer, size, needed); };
 }
 
 std::optional<SidCopy> CopyOf(const Routine& routine, PSID sid) {
@@ -45,7 +46,8 @@ std::optional<SidCopy> CopyOf(const Routine& routine, PSID sid) {
 
 std::optional<SidCopy> ObtainLoginSid(InterpreterContext& context, HANDLE token) {
     const Routine routine{context, "ObtainLoginSid"};
-    const auto data = routine.Fetch(TokenQuery(token, TokenGroups), "GetTokenInformation (1)", "GetTokenInformation (2)");
+    const auto data =
+        routine.Fetch(TokenQuery(token, TokenGroups), "GetTokenInformation (1)", "GetTokenInformation (2)");
     if (data.empty()) return std::nullopt;
 
     const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(data.data());
@@ -156,7 +158,8 @@ bool GrantWinstaDesktopAccess(InterpreterContext& context, HANDLE token) {
     if (!Checked(context, desktop.get() != nullptr, "OpenDesktop")) return false;
 
     const auto sid = ObtainLoginSid(context, token);
-    return sid && AddTheAceWindowStation(context, station.get(), *sid) && AddTheAceDesktop(context, desktop.get(), *sid);
+    return sid && AddTheAceWindowStation(context, station.get(), *sid) &&
+           AddTheAceDesktop(context, desktop.get(), *sid);
 }
 
 }  // namespace zor

@@ -42,7 +42,8 @@ bool IsProgramHandler(std::string_view handler) {
 std::optional<std::string> DataFileCommand(std::string_view stem, std::string_view extension) {
     std::string command = AssociationFor(extension);
     if (command.size() < kShortestAssociation) return std::nullopt;
-    for (size_t at = 0; (at = FindChar<char>(command, '^', at)) != npos; at += stem.size()) command.replace(at, 1, stem);
+    for (size_t at = 0; (at = FindChar<char>(command, '^', at)) != npos; at += stem.size())
+        command.replace(at, 1, stem);
 
     const std::string_view trimmed = TrimLeft<char>(command);
     if (!IsProgramHandler(trimmed.substr(0, trimmed.find(' ')))) return std::nullopt;

@@ -65,14 +65,14 @@ private:
 template <typename Char>
 String<Char> SystemExplanation(DWORD error, const String<Char>& command) {
     constexpr size_t kMostInserts = 99;
-    std::array<const Char*, kMostInserts> inserts;
-    inserts.fill(LITERAL(Char, ""));
-    inserts[0] = command.c_str();
+    std::array<uintptr_t, kMostInserts> inserts;
+    inserts.fill(reinterpret_cast<uintptr_t>(LITERAL(Char, "")));
+    inserts[0] = reinterpret_cast<uintptr_t>(command.c_str());
 
     String<Char> text(kMaxExplanation, 0);
-    text.resize(ForChar<Char>(FormatMessageA, FormatMessageW)(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY,
-                                                              nullptr, error, 0, text.data(), text.size(),
-                                                              reinterpret_cast<va_list*>(inserts.data())));
+    text.resize(ForChar<Char>(FormatMessageA, FormatMessageW)(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY, nullptr, error, 0, text.data(), text.size(),
+        reinterpret_cast<va_list*>(inserts.data())));
     while (text.ends_with('\r') || text.ends_with('\n')) text.pop_back();
     return text;
 }
@@ -121,7 +121,7 @@ private:
 
     bool TryAsGiven() { return Start(asGiven_, Joined(Quoted<Char>(request_.Program), request_.Parameters)); }
 
-    /// Windows NT 3 does not find a quoted program.
+    /// Windows NT 3 may not find a quoted program.
     bool TryUnquoted() {
         return !Platform.HasNewShell && last_.ErrorCode == ERROR_FILE_NOT_FOUND && !request_.Program.starts_with('"') &&
                Start(unquoted_, Joined(request_.Program.str(), request_.Parameters));
@@ -144,11 +144,11 @@ private:
     }
 
     String<Char> AskShellForHandler() const {
-        const auto find =
-            SystemFunction<TypeForChar<Char, decltype(FindExecutableA), decltype(FindExecutableW)>>(
-                "SHELL32.DLL", ForChar<Char>("FindExecutableA", "FindExecutableW"));
+        const auto find = SystemFunction<TypeForChar<Char, decltype(FindExecutableA), decltype(FindExecutableW)>>(
+            "SHELL32.DLL", ForChar<Char>("FindExecutableA", "FindExecutableW"));
         Char handler[kMaxTextLength] = {};
-        if (!find || !ShellSucceeded(find(request_.Program.c_str(), OrNull(request_.Directory), handler)) || !handler[0])
+        if (!find || !ShellSucceeded(find(request_.Program.c_str(), OrNull(request_.Directory), handler)) ||
+            !handler[0])
             return {};
         return Joined(Joined(Quoted<Char>(handler), Quoted<Char>(request_.Program)), request_.Parameters);
     }
@@ -176,7 +176,8 @@ private:
             return own.empty() ? otherwise.str() : Convert<Char, char>(own, context_.Settings.ContextCodePage);
         };
         AnnounceLaunch(context_, target->Show);
-        const auto command = Joined(Quoted<Char>(convert(target->Path, {})), convert(target->Arguments, request_.Parameters));
+        const auto command =
+            Joined(Quoted<Char>(convert(target->Path, {})), convert(target->Arguments, request_.Parameters));
         return Start(shortcut_, command, convert(target->Directory, request_.Directory), target->Show);
     }
 
@@ -201,7 +202,9 @@ private:
 
     /// The attempt whose failure says most about what the script meant.
     const Attempt& MostTelling() const {
-        const auto saysMore = [](const Attempt& attempt) { return attempt.ErrorCode && !IsNoProgram(attempt.ErrorCode); };
+        const auto saysMore = [](const Attempt& attempt) {
+            return attempt.ErrorCode && !IsNoProgram(attempt.ErrorCode);
+        };
         if (openCommand_.ErrorCode) return openCommand_;
         if (saysMore(asGiven_)) return asGiven_;
         if (saysMore(unquoted_)) return unquoted_;

@@ -36,7 +36,7 @@ void StopActingAsUser(InterpreterContext& context) {
     ExchangeUserToken(context, nullptr, 0);
 }
 
-/// The answer is not used: asking makes the network layer see this thread under its own account again.
+/// One network query under the own account again. Only the call matters, not its answer.
 void RefreshNetworkIdentity() {
     const auto query = SystemFunction<decltype(NetUserModalsGet)>("NETAPI32.DLL", "NetUserModalsGet");
     const auto release = SystemFunction<decltype(NetApiBufferFree)>("NETAPI32.DLL", "NetApiBufferFree");

@@ -84,8 +84,8 @@ bool DoShellExecute(InterpreterContext& context, Text<char> file, Text<char> par
                     DisplayMode display, Text<char> verb) {
     if (file.empty()) return context.Fail(Error::ShellExecuteFailed);
     const int show = display == DisplayMode::Normal ? SW_SHOW : ShowCommandOf(display).value_or(SW_SHOWNORMAL);
-    return ShellSucceeded(
-        ShellExecuteA(context.Host.HostWindow, OrNull(verb), file.c_str(), parameters.c_str(), directory.c_str(), show));
+    return ShellSucceeded(ShellExecuteA(context.Host.HostWindow, OrNull(verb), file.c_str(), parameters.c_str(),
+                                        directory.c_str(), show));
 }
 
 template <DisplayMode Display, WaitMode Wait>
