@@ -2,6 +2,7 @@
 
 #include <ranges>
 
+#include "com/com_values.h"
 #include "engine/functions.h"
 #include "engine/traceback.h"
 #include "files/script_files.h"
@@ -10,12 +11,6 @@
 #include "system/exchange/dde.h"
 
 namespace zor {
-
-// BEGIN PENDING
-int32_t DebugCountComObjects(const InterpreterContext& context);
-std::string DebugListComObjects(const InterpreterContext& context, bool crlf);
-int32_t DebugCountObjectRefs(const InterpreterContext& context, int32_t number);
-// END PENDING
 
 namespace {
 

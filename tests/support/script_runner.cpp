@@ -6,6 +6,7 @@
 // perhaps `drive`, the steps for the window driver, and `dialogs`, which keeps log mode off. The runner
 // adds `out`, and when the case has ended `status`: "ok" or the error number, then the message.
 #include <cstdio>
+#include <utility>
 
 #include "interpreter.h"
 #include "window_driver.h"
@@ -38,6 +39,27 @@ std::string RunCase(const std::wstring& folder) {
                : std::to_string(outcome.ErrorNumber) + '\n' + outcome.Message + " in: " + outcome.FailingLine;
 }
 
+/// The COM server of fixtures/com_fixture.cpp.
+class ComFixture {
+public:
+    ComFixture() { Export<void()>("RegisterFixtureClasses")(); }
+
+    /// The objects that were made since the last call and are still alive.
+    LONG TakeLeaks() {
+        const LONG before = std::exchange(alive_, Export<LONG()>("CountFixtureObjects")());
+        return alive_ - before;
+    }
+
+private:
+    template <typename Function>
+    Function* Export(const char* name) const {
+        return reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    }
+
+    const HMODULE module_ = LoadLibraryW(L"com_fixture.dll");
+    LONG alive_ = 0;
+};
+
 }  // namespace
 
 int wmain(int count, wchar_t** arguments) {
@@ -47,11 +69,14 @@ int wmain(int count, wchar_t** arguments) {
     const std::wstring self(program, GetModuleFileNameW(nullptr, program, MAX_PATH));
     SetEnvironmentVariableW(L"ZOR_BIN", self.substr(0, self.rfind(L'\\') + 1).c_str());
 
+    ComFixture server;
     const std::wstring list = Widen(ReadFileBytes(arguments[1]).value());
     for (size_t start = 0, end; (end = list.find(L'\n', start)) != list.npos; start = end + 1) {
         const std::wstring folder = list.substr(start, end - start);
         SetCurrentDirectoryW((folder + L"\\work").c_str());
-        const std::string status = RunCase(folder);
+        std::string status = RunCase(folder);
+        if (const LONG leaks = server.TakeLeaks(); leaks > 0)
+            status = "leak\n" + std::to_string(leaks) + " COM objects outlived the interpreter";
         SetCurrentDirectoryW(L"C:\\");
         Append(folder + L"\\status", status);
     }
