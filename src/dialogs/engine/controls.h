@@ -13,7 +13,7 @@ DWORD InitialWindowStyle(const Control& control);
 
 /// A child of the dialog with the control's place and id; null after reporting an error.
 HWND CreateControlWindow(const Control& control, const char* windowClass, Text<wchar_t> text, DWORD style,
-                         DWORD extendedStyle);
+                         DWORD extendedStyle, void* creationData = nullptr);
 
 /// Adds or removes style bits on a live control, without repainting it. True when any of them applied.
 bool ApplyControlStyle(Control& control, bool add, uint32_t bits);

@@ -192,16 +192,16 @@ DWORD InitialWindowStyle(const Control& control) {
 }
 
 HWND CreateControlWindow(const Control& control, const char* windowClass, Text<wchar_t> text, DWORD style,
-                         DWORD extendedStyle) {
+                         DWORD extendedStyle, void* creationData) {
     const auto create = [&](auto function, const auto& className, const auto& title) {
         return function(extendedStyle, className.c_str(), title.c_str(), style, control.Position.x, control.Position.y,
                         control.Size.x, control.Size.y, control.Owner->Window, IntToHandle<HMENU>(control.Id()),
-                        DllInstance(), nullptr);
+                        DllInstance(), creationData);
     };
     const HWND window = Platform.IsWinNT ? create(CreateWindowExW, ToWide(windowClass), text)
                                          : create(CreateWindowExA, Text(windowClass), ToAnsi(text));
     InterpreterContext& context = control.Owner->Context;
-    if (!window) ReportDialogError(context, Error::DialogCreationFailed, ScriptText(context, control.Caption));
+    if (!window && !context.Failed()) ReportDialogError(context, Error::DialogCreationFailed, ScriptText(context, control.Caption));
     return window;
 }
 

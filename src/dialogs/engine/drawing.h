@@ -1,23 +1,9 @@
 // Owners for what painting borrows.
 #pragma once
 
-#include "base/owners.h"
+#include "base/device_context.h"
 
 namespace zor {
-
-/// The device context of a window, or of the screen.
-class WindowDc {
-public:
-    explicit WindowDc(HWND window = nullptr) : window_(window), dc_(GetDC(window)) {}
-    WindowDc(const WindowDc&) = delete;
-    ~WindowDc() { ReleaseDC(window_, dc_); }
-
-    HDC get() const { return dc_; }
-
-private:
-    const HWND window_;
-    const HDC dc_;
-};
 
 /// Puts a device context's objects, colours and clipping back when the scope is left.
 inline auto KeepDcState(HDC dc) {

@@ -6,9 +6,6 @@
 
 namespace zor {
 
-/// Offers a key or mouse message, at the last parameter, to a hosted control. The answer 1 takes it.
-constexpr UINT kOfferInputMessage = 0x37F;
-
 /// Makes the host window for what the control's caption names, and stores it in the control. False after
 /// reporting an error.
 bool CreateComControl(Control& control, DWORD windowStyle);

@@ -1,9 +1,9 @@
 #include "dialogs/engine/window.h"
 
+#include "com/hosting/host_window.h"
 #include "dialogs/dialog_tools.h"
 #include "dialogs/engine/controls.h"
 #include "dialogs/engine/drawing.h"
-#include "dialogs/engine/hosted_control.h"
 #include "dialogs/engine/notifications.h"
 #include "dialogs/engine/painting.h"
 #include "dialogs/engine/procedure.h"
