@@ -52,7 +52,9 @@ public:
     using ComHostTearOff::ComHostTearOff;
 
     STDMETHODIMP ParseDisplayName(IBindCtx*, LPOLESTR, ULONG*, IMoniker**) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumObjects(DWORD, IEnumUnknown** enumerator) override { return MakeEnumerator(host_.Control, enumerator); }
+    STDMETHODIMP EnumObjects(DWORD, IEnumUnknown** enumerator) override {
+        return MakeEnumerator(host_.Control, enumerator);
+    }
     STDMETHODIMP LockContainer(BOOL) override { return S_OK; }
 };
 

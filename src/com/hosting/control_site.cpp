@@ -103,7 +103,9 @@ public:
             const int scaled = MulDiv(value, to, from);
             return flags & XFORMCOORDS_SIZE ? std::abs(scaled) : scaled;
         };
-        const auto toTwips = [&](LONG value) { return static_cast<float>(scale(value, kTwipsPerInch, kHimetricPerInch)); };
+        const auto toTwips = [&](LONG value) {
+            return static_cast<float>(scale(value, kTwipsPerInch, kHimetricPerInch));
+        };
         const auto toHimetric = [&](float value) {
             const double limited = std::fmax(std::fmin(double{value}, MAXLONG), -MAXLONG);
             return scale(static_cast<int>(limited), kHimetricPerInch, kTwipsPerInch);

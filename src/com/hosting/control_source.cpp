@@ -33,7 +33,8 @@ HRESULT FindClass(const std::wstring& name, CLSID& classId) {
 
 HRESULT CreateLicensed(const CLSID& classId, std::wstring_view licenceKey, ComPtr<IUnknown>& control) {
     ComPtr<IClassFactory2> factory;
-    const HRESULT result = CoGetClassObject(classId, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory2, factory.put_void());
+    const HRESULT result =
+        CoGetClassObject(classId, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory2, factory.put_void());
     if (FAILED(result)) return result;
     const Bstr key = licenceKey.empty() ? Bstr() : MakeBstr(licenceKey);
     if (!key && !licenceKey.empty()) return E_OUTOFMEMORY;
@@ -59,7 +60,8 @@ HRESULT LoadHtml(std::wstring_view html, IUnknown& document) {
 
 HRESULT Navigate(std::wstring_view address, IUnknown& control) {
     ComPtr<IWebBrowser2> browser;
-    if (const HRESULT result = control.QueryInterface(IID_IWebBrowser2, browser.put_void()); FAILED(result)) return result;
+    if (const HRESULT result = control.QueryInterface(IID_IWebBrowser2, browser.put_void()); FAILED(result))
+        return result;
     browser->put_Visible(VARIANT_TRUE);
     Variant url = Variant::FromText(MakeBstr(address)), none;
     return url.bstrVal ? browser->Navigate2(&url, &none, &none, &none, &none) : E_OUTOFMEMORY;

@@ -41,7 +41,8 @@ public:
 private:
     HRESULT Get(DISPID option, std::span<const VARIANT>, Variant& result) override {
         const auto [bit, negated] = FlagOf(option);
-        const bool on = option == kContextMenu ? host_->AllowsContextMenu : ((host_->DocumentFlags & bit) != 0) != negated;
+        const bool on =
+            option == kContextMenu ? host_->AllowsContextMenu : ((host_->DocumentFlags & bit) != 0) != negated;
         result.vt = VT_BOOL;
         result.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
@@ -100,7 +101,9 @@ public:
     STDMETHODIMP ResizeBorder(const RECT*, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
     STDMETHODIMP TranslateAccelerator(MSG*, const GUID*, DWORD) override { return S_FALSE; }
     STDMETHODIMP GetOptionKeyPath(LPOLESTR* key, DWORD) override { return Answer(key, nullptr, S_FALSE); }
-    STDMETHODIMP GetDropTarget(IDropTarget*, IDropTarget** target) override { return Answer(target, nullptr, E_NOTIMPL); }
+    STDMETHODIMP GetDropTarget(IDropTarget*, IDropTarget** target) override {
+        return Answer(target, nullptr, E_NOTIMPL);
+    }
     STDMETHODIMP TranslateUrl(DWORD, OLECHAR*, OLECHAR** url) override { return Answer(url, nullptr, S_FALSE); }
     STDMETHODIMP FilterDataObject(IDataObject*, IDataObject** data) override { return Answer(data, nullptr, S_FALSE); }
 };

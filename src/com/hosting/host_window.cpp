@@ -62,7 +62,8 @@ void PassTabStopToChild(const CComHost& host) {
 bool DoComHostCreate(HWND window, const ComHostCreateParams& parameters) {
     InterpreterContext& context = *parameters.Context;
     const UINT codePage = context.Settings.ContextCodePage;
-    const std::wstring name = (IsWindowUnicode(window) ? TakeWindowText<wchar_t> : TakeWindowText<char>)(window, codePage);
+    const std::wstring name =
+        (IsWindowUnicode(window) ? TakeWindowText<wchar_t> : TakeWindowText<char>)(window, codePage);
     std::optional<std::wstring> licenceKey;
     if (parameters.LicenceKey) licenceKey = ToWide(parameters.LicenceKey, codePage);
     if (!EnsureOleInitialized(context)) return false;
@@ -174,7 +175,8 @@ LRESULT CALLBACK ComHostWindowProc(HWND window, UINT id, WPARAM wParam, LPARAM l
     const WindowMessage message{id, wParam, lParam};
     const ComPtr host = AttachedHost(window);
     if (!host && id == WM_CREATE) return OnCreate(window, reinterpret_cast<const CREATESTRUCTA*>(lParam)) ? 0 : -1;
-    const auto answer = host ? Guarded(host->Context, [&] { return HandleMessage(*host.get(), message); }) : std::nullopt;
+    const auto answer =
+        host ? Guarded(host->Context, [&] { return HandleMessage(*host.get(), message); }) : std::nullopt;
     return answer ? *answer : DefaultAnswer(window, message);
 }
 

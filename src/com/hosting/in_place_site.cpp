@@ -121,7 +121,8 @@ private:
         if (!object) return;
         host_.InPlaceActive = true;
         OleLockRunning(object.get(), TRUE, FALSE);
-        host_.WindowlessObject = windowless ? object.As<IOleInPlaceObjectWindowless>() : ComPtr<IOleInPlaceObjectWindowless>();
+        host_.WindowlessObject =
+            windowless ? object.As<IOleInPlaceObjectWindowless>() : ComPtr<IOleInPlaceObjectWindowless>();
         host_.Windowless = static_cast<bool>(host_.WindowlessObject);
         host_.InPlaceObject =
             host_.Windowless ? ComPtr<IOleInPlaceObject>(host_.WindowlessObject.get()) : object.As<IOleInPlaceObject>();

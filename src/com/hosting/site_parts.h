@@ -24,7 +24,8 @@ public:
     STDMETHODIMP_(ULONG) Release() override { return host_.Release(); }
 
     void* FindInterface(REFIID id) override {
-        return ((id == __uuidof(Interface)) || ... || (id == __uuidof(Bases))) ? static_cast<Interface*>(this) : nullptr;
+        return ((id == __uuidof(Interface)) || ... || (id == __uuidof(Bases))) ? static_cast<Interface*>(this)
+                                                                               : nullptr;
     }
 
 protected:

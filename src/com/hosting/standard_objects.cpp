@@ -44,7 +44,8 @@ HRESULT MakeFontObject(HFONT font, HWND window, ComPtr<IFontDisp>& object) {
                          logical.lfItalic,
                          logical.lfUnderline,
                          logical.lfStrikeOut};
-    description.cySize.int64 = std::abs(int64_t{logical.lfHeight}) * kSizeUnitsPerInch / GetDeviceCaps(dc.get(), LOGPIXELSY);
+    description.cySize.int64 =
+        std::abs(int64_t{logical.lfHeight}) * kSizeUnitsPerInch / GetDeviceCaps(dc.get(), LOGPIXELSY);
 
     const auto create = ControlsFunction<decltype(OleCreateFontIndirect)>("OleCreateFontIndirect");
     return create ? create(&description, IID_IFontDisp, object.put_void()) : E_NOTIMPL;

@@ -28,7 +28,8 @@ private:
     template <typename Char>
     void RegisterAs(const Char* name) const {
         const TypeForChar<Char, WNDCLASSA, WNDCLASSW> description{
-            style_, procedure_, 0, 0, DllInstance(), nullptr, LoadCursorA(nullptr, IDC_ARROW), background_, nullptr, name};
+            style_,      procedure_, 0,   0, DllInstance(), nullptr, LoadCursorA(nullptr, IDC_ARROW),
+            background_, nullptr,    name};
         ForChar<Char>(RegisterClassA, RegisterClassW)(&description);
     }
 
@@ -47,7 +48,8 @@ struct WindowMessage {
 // Each in the form, ANSI or wide, that the window has.
 
 inline LRESULT DefaultAnswer(HWND window, const WindowMessage& message) {
-    return (IsWindowUnicode(window) ? DefWindowProcW : DefWindowProcA)(window, message.Id, message.First, message.Second);
+    return (IsWindowUnicode(window) ? DefWindowProcW : DefWindowProcA)(window, message.Id, message.First,
+                                                                       message.Second);
 }
 
 inline LRESULT SendTo(HWND window, const WindowMessage& message) {

@@ -201,7 +201,8 @@ HWND CreateControlWindow(const Control& control, const char* windowClass, Text<w
     const HWND window = Platform.IsWinNT ? create(CreateWindowExW, ToWide(windowClass), text)
                                          : create(CreateWindowExA, Text(windowClass), ToAnsi(text));
     InterpreterContext& context = control.Owner->Context;
-    if (!window && !context.Failed()) ReportDialogError(context, Error::DialogCreationFailed, ScriptText(context, control.Caption));
+    if (!window && !context.Failed())
+        ReportDialogError(context, Error::DialogCreationFailed, ScriptText(context, control.Caption));
     return window;
 }
 

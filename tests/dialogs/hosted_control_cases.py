@@ -1,0 +1,58 @@
+"""A COMCONTROL with the system's browser in it."""
+import struct
+
+from cases import Case, expand_table
+
+RED_BITMAP = struct.pack("<2sI4xIIiiHH24x", b"BM", 58, 54, 40, 1, 1, 1, 24) + bytes([0, 0, 255, 0])
+
+
+def script(body, hosted="Shell.Explorer"):
+    return f"""#DefineSubroutine Proc(h, event, number, info, spare)
+{body}
+#EndSubroutine
+dFormat = "ZAZAROVA,6.1"
+dCaption = "Hosting"
+dWidth = 200
+dHeight = 120
+dProcedure = "Proc"
+dNumControls = 1
+d001 = `5,5,150,90,COMCONTROL,DEFAULT,"{hosted}",DEFAULT,1,DEFAULT,DEFAULT,DEFAULT,DEFAULT`
+result = Dialog("d")
+"""
+
+
+REQUESTS = """DialogObject(h, 1, 3) != 0 => 1
+DialogObject(h, 1, 1, "OnVisible", 1) + DialogObject(h, 1, 2, "OnVisible") => 2
+DialogObject(h, 1, 1, "NoSuchEvent", 1) => error 1753
+DialogObject(h, 1, 2, "OnVisible") => error 1753
+DialogObject(h, 1, 1, "OnVisible", 1) ¶ DialogObject(h, 1, 2, "") => error 1753
+picture = DialogObject(h, 0, 4, DirGet() : "red.bmp") ¶ picture.Type => 1
+DialogObject(h, 0, 4, DirGet() : "none.bmp") => error 1298"""
+
+# Events are dropped while the procedure runs, so it cannot raise one itself. But the browser
+# announces its first navigation from the message loop.
+EVENT = """If event == 0
+    DialogObject(h, 1, 1, "DownloadBegin", 77)
+    Return -1
+EndIf
+Echo(StrCat(event, " ", number, " ", info.identifier, " ", info.eventname, " ", info.count))
+"""
+
+
+def cases():
+    for case in expand_table(Case("request", files={"red.bmp": RED_BITMAP}), REQUESTS.splitlines()):
+        case.script = script("IntControl(73, 1, 0, 0, 0)\n" + case.script +
+                             "Return 1\n:QRERRORHANDLER\nEcho(qrerrorarray[0])\nReturn 1")
+        case.out, case.error = [str(case.error)] if case.error else case.out, 0
+        yield case
+
+    for hosted, error in [("No.Such.Control", 1727), ("{nonsense}", 1727), ("x" * 254, 1727), ("x" * 255, 1298)]:
+        yield Case(f"cannot host {hosted[:15]} {len(hosted)}", script("Return 1", hosted), error=error)
+
+    yield Case("an event reaches the procedure, which ends the dialog",
+               script(EVENT + "Return 5", "file:///c:/none.htm") + "Echo(result)\n", ["14 1 77 DownloadBegin 0", "5"],
+               tags={"win98"})
+    yield Case("Exit in an event ends the script", script(EVENT + "Exit", "file:///c:/none.htm") + "Echo(result)\n",
+               ["14 1 77 DownloadBegin 0"])
+    yield Case("the control's object outlives the dialog",
+               script("kept = DialogObject(h, 1, 3)\nReturn 1") + "kept.Silent = 1\nEcho(kept.Silent)\n", ["-1"])
