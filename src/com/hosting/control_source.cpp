@@ -5,12 +5,10 @@
 #include "base/text.h"
 #include "com/variant.h"
 
-// Its own header takes longer to compile than all of this folder.
-extern "C" const CLSID CLSID_HTMLDocument;
-
 namespace zor {
 namespace {
 
+constexpr CLSID kHtmlDocumentClass{0x25336920, 0x03F9, 0x11CF, {0x8F, 0xD0, 0x00, 0xAA, 0x00, 0x68, 0x6F, 0x13}};
 constexpr std::wstring_view kHtmlPrefix = L"MSHTML:";
 constexpr size_t kLongestClassName = 254;
 
@@ -24,7 +22,7 @@ bool IsAddress(std::wstring_view name) {
 
 HRESULT FindClass(const std::wstring& name, CLSID& classId) {
     if (IsAddress(name)) {
-        classId = IsInlineHtml(name) ? CLSID_HTMLDocument : CLSID_WebBrowser;
+        classId = IsInlineHtml(name) ? kHtmlDocumentClass : CLSID_WebBrowser;
         return S_OK;
     }
     if (name.size() > kLongestClassName) return E_FAIL;
