@@ -239,6 +239,7 @@ TEST_CASE_FIXTURE(Hosted, "com/hosting: a dialog freezes its control, passes col
     }
     SUBCASE("without one") {
         Scriptable = false;
-        CHECK(run("DialogObject(h, 1, 1, 'Click', 1)") == 1752);
+        CHECK(run("ErrorMode(@OFF)\nDialogObject(h, 1, 1, 'Click', 1)\nerror = LastError()") == 0);
+        CHECK(GetVariableText(Interpreter.Context(), "error").value_or("") == "1752");
     }
 }

@@ -29,13 +29,20 @@ DialogObject(h, 1, 1, "OnVisible", 1) ¶ DialogObject(h, 1, 2, "") => error 1753
 picture = DialogObject(h, 0, 4, DirGet() : "red.bmp") ¶ picture.Type => 1
 DialogObject(h, 0, 4, DirGet() : "none.bmp") => error 1298"""
 
-# Events are dropped while the procedure runs, so it cannot raise one itself. But the browser
-# announces its first navigation from the message loop.
+# Events are dropped while the procedure runs. But a browser that already has a document announces a navigation
+# later, from the message loop.
 EVENT = """If event == 0
-    DialogObject(h, 1, 1, "DownloadBegin", 77)
+    DialogObject(h, 1, 1, "BeforeNavigate2", 77)
+    DialogProcOptions(h, 1, 300)
+    Return -1
+EndIf
+If event == 1
+    browser = DialogObject(h, 1, 3)
+    browser.Navigate("file:///c:/other.htm")
     Return -1
 EndIf
 Echo(StrCat(event, " ", number, " ", info.identifier, " ", info.eventname, " ", info.count))
+info.parameters(7).value = 1
 """
 
 
@@ -50,9 +57,9 @@ def cases():
         yield Case(f"cannot host {hosted[:15]} {len(hosted)}", script("Return 1", hosted), error=error)
 
     yield Case("an event reaches the procedure, which ends the dialog",
-               script(EVENT + "Return 5", "file:///c:/none.htm") + "Echo(result)\n", ["14 1 77 DownloadBegin 0", "5"],
+               script(EVENT + "Return 5", "file:///c:/none.htm") + "Echo(result)\n", ["14 1 77 BeforeNavigate2 7", "5"],
                tags={"win98"})
     yield Case("Exit in an event ends the script", script(EVENT + "Exit", "file:///c:/none.htm") + "Echo(result)\n",
-               ["14 1 77 DownloadBegin 0"])
+               ["14 1 77 BeforeNavigate2 7"])
     yield Case("the control's object outlives the dialog",
                script("kept = DialogObject(h, 1, 3)\nReturn 1") + "kept.Silent = 1\nEcho(kept.Silent)\n", ["-1"])
