@@ -10,5 +10,6 @@ def example(name, out, **more):
 def cases():
     yield example("hello.qrt", ["Hello, world!"])
     yield example("error-handler.qrt", ["line 9: Attempt to divide by zero", "share is -1"])
+    yield example("notepad.qrt", ["Dear Sir, thank you."])
     yield example("largest-files.qrt", ["       100  b", "        20  d", "         3  c"],
                   files={"a": b"x", "b": b"x" * 100, "c": b"x" * 3, "d": b"x" * 20})

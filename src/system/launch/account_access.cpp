@@ -89,14 +89,14 @@ bool ReplaceDacl(const Routine& routine, HANDLE object, ACL* acl) {
     return routine.Check(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION),
                          "InitializeSecurityDescriptor") &&
            routine.Check(SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE), "SetSecurityDescriptorDacl") &&
-           routine.Check(SetUserObjectSecurity(object, &what, &descriptor), "SetUserObjectSecurity");
+           routine.Check(SetUserObjectSecurityEntry(object, &what, &descriptor), "SetUserObjectSecurity");
 }
 
 bool AddGrants(const Routine& routine, HANDLE object, const SidCopy& sid, std::string_view copyingCall,
                std::initializer_list<Grant> grants) {
     const auto query = [object](void* buffer, DWORD size, DWORD* needed) {
         SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
-        return GetUserObjectSecurity(object, &what, buffer, size, needed);
+        return GetUserObjectSecurityEntry(object, &what, buffer, size, needed);
     };
     auto descriptor = routine.Fetch(query, "GetUserObjectSecurity (2)", "GetUserObjectSecurity (1)");
     if (descriptor.empty()) return false;

@@ -20,4 +20,8 @@ bool AddTheAceDesktop(InterpreterContext& context, HDESK desktop, const SidCopy&
 /// Gives the token's logon session full access to winsta0 and its default desktop.
 bool GrantWinstaDesktopAccess(InterpreterContext& context, HANDLE token);
 
+/// Only tests replace these, because under Wine the two do nothing.
+inline auto* GetUserObjectSecurityEntry = GetUserObjectSecurity;
+inline auto* SetUserObjectSecurityEntry = SetUserObjectSecurity;
+
 }  // namespace zor
