@@ -54,7 +54,7 @@ enum ZorMenuHelp {
 /* The types of the exports of the same names. `caption` is the title of their error boxes. */
 
 /* Null when the file cannot be read. After a malformed line, the menu as far as it was built. */
-typedef HMENU __cdecl ZorLoadStandardMenu(HGLOBAL context, HWND owner, uint16_t firstId, uint16_t highestId,
+typedef HMENU __cdecl ZorLoadStandardMenu(HGLOBAL context, HWND owner, uint16_t firstId, int32_t highestId,
                                           MenuLoadState* state, const char* caption, HotKeyTable* hotKeys, HMENU kind);
 
 /* The code of the item `id`, or with `initialCode` that before the first title, in a movable block for

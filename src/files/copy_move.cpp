@@ -133,8 +133,8 @@ bool DoFileNameEval2(InterpreterContext& context, Text<char> list, Text<char> ma
 
 }  // namespace
 
-bool MoveFiles(InterpreterContext& context, Text<char> list, Text<char> target) {
-    return DoFileCopyMove<char, Operation::Move>(context, list, target, false, std::nullopt);
+bool HasRoomForCopy(Text<char> source, Text<char> target) {
+    return CheckTargetFreeSpace(Operation::Copy, source, target);
 }
 
 BUILTIN(FileAppend, Quiet(ByPlatform<TWINS(DoFileAppend)>));

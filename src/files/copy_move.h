@@ -5,7 +5,7 @@
 
 namespace zor {
 
-/// FileMove without a question. False, with the error stored, when a file could not be moved.
-bool MoveFiles(InterpreterContext& context, Text<char> list, Text<char> target);
+/// Whether the target's disk could take the source in place of the target.
+bool HasRoomForCopy(Text<char> source, Text<char> target);
 
 }  // namespace zor

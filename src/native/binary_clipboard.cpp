@@ -1,20 +1,10 @@
-// Clipboard data of any format, into and out of a buffer.
-#include "engine/pump.h"
+// Clipboard data of any format, into and out of a buffer. Script code can run during the wait for the clipboard,
+// so a buffer is looked up again afterwards.
 #include "native/binary_buffer.h"
+#include "system/exchange/clipboard.h"
 
 namespace zor {
 namespace {
-
-/// Script code can run while this waits, so a buffer is looked up again afterwards.
-bool OpenClipboardPatiently(InterpreterContext& context) {
-    constexpr int kAttempts = 30;
-    constexpr DWORD kInterval = 1000;
-    for (int attempt = 1; !OpenClipboard(context.Host.MainWindow); ++attempt) {
-        if (attempt == kAttempts || context.Stop.StopFlag) return context.Fail(Error::BinaryClipOpen);
-        TimedWait(context, kInterval);
-    }
-    return true;
-}
 
 size_t TerminatorSize(UINT format) {
     return format == CF_UNICODETEXT ? sizeof(wchar_t) : format == CF_TEXT || format == CF_OEMTEXT ? sizeof(char) : 0;
@@ -34,8 +24,9 @@ size_t DataLength(const LockedGlobal<char>& data, UINT format) {
 size_t DoBinaryClipGet(InterpreterContext& context, int32_t handle, UINT format) {
     const auto findBuffer = [&] { return handle ? GetBinarySlot(context, handle) : nullptr; };
     findBuffer();
-    if (context.Failed() || !OpenClipboardPatiently(context)) return 0;
-    const ScopeExit close(CloseClipboard);
+    if (context.Failed()) return 0;
+    const OpenedClipboard clipboard(context);
+    if (!clipboard) return context.Fail(Error::BinaryClipOpen);
     BinarySlot* const buffer = findBuffer();
     if (context.Failed()) return 0;
 
@@ -63,8 +54,9 @@ OwnedGlobal CopyToGlobal(std::string_view bytes, size_t zerosBehind) {
 }
 
 bool DoBinaryClipPut(InterpreterContext& context, int32_t handle, UINT format) {
-    if (!GetBinarySlot(context, handle) || !OpenClipboardPatiently(context)) return false;
-    const ScopeExit close(CloseClipboard);
+    if (!GetBinarySlot(context, handle)) return false;
+    const OpenedClipboard clipboard(context);
+    if (!clipboard) return context.Fail(Error::BinaryClipOpen);
     const BinarySlot* const buffer = GetBinarySlot(context, handle);
     if (!buffer) return false;
     if (buffer->Eod == 0) {

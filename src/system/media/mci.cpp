@@ -4,6 +4,7 @@
 #include "engine/builtin.h"
 #include "engine/pump.h"
 #include "engine/services.h"
+#include "interaction/dialog_support.h"
 #include "interaction/foreground.h"
 #include "system/media/messages.h"
 
@@ -113,9 +114,8 @@ bool RegisterNotifyWindowClass() {
     WNDCLASSA type{};
     type.lpfnWndProc = MyMMNotifyProc;
     type.cbWndExtra = kWindowBytes;
-    type.hInstance = DllInstance();
     type.lpszClassName = kNotifyWindowClass;
-    return RegisterClassA(&type) || GetClassInfoA(DllInstance(), kNotifyWindowClass, &type);
+    return RegisterWindowClass(type);
 }
 
 BUILTIN(PlayMedia, Bind<DoPlayMedia>);

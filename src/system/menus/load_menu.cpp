@@ -86,7 +86,9 @@ private:
 
     bool AppendMenuItem(int level, bool isPopup) {
         const Title& title = titles_[level];
-        if (nextId_ > target_.HighestId) return reporter_.MenuErrorBox(Label::MenuTooManyItems);
+        // WM_COMMAND carries 16 bits of an id, whatever the host allows.
+        if (nextId_ > std::min<int32_t>(target_.HighestId, UINT16_MAX))
+            return reporter_.MenuErrorBox(Label::MenuTooManyItems);
         if (title.AfterSeparator && !AppendMenuA(MenuOf(level), MF_SEPARATOR, 0, nullptr))
             return reporter_.MenuErrorBox(Label::MenuAfterCode0);
 
@@ -157,7 +159,7 @@ std::optional<std::string> ReadForLoading(const MenuReporter& reporter, MenuLoad
 
 }  // namespace
 
-extern "C" HMENU __cdecl LoadStandardMenu(HGLOBAL handle, HWND owner, uint16_t firstId, uint16_t highestId,
+extern "C" HMENU __cdecl LoadStandardMenu(HGLOBAL handle, HWND owner, uint16_t firstId, int32_t highestId,
                                           MenuLoadState* state, const char* caption, HotKeyTable* hotKeys, HMENU kind) {
     if (!state) return nullptr;
     return AtMenuEntry<HMENU>(handle, nullptr, [&](InterpreterContext& context) -> HMENU {

@@ -3,7 +3,7 @@
 #include "engine/builtin.h"
 #include "engine/errors.h"
 #include "engine/privileges.h"
-#include "library/date_time.h"
+#include "files/file_times.h"
 #include "system/registry/messages.h"
 #include "system/registry/registry.h"
 
@@ -162,12 +162,7 @@ std::string DoRegQueryKeyLastWriteTime(InterpreterContext& context, HKEY key, Te
     const LSTATUS status = RegQueryInfoKeyA(opened.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                             nullptr, nullptr, nullptr, &written);
     if (status != ERROR_SUCCESS) return FailCall(context, status, "RegQueryInfoKey", Error::RegWriteTimeFailed);
-
-    FILETIME local{};
-    SYSTEMTIME time{};
-    FileTimeToLocalFileTime(&written, &local);
-    FileTimeToSystemTime(&local, &time);
-    return FormatYmdHms(FromSystemTime(time), context.Settings.FourDigitYears);
+    return FormatFileTimeYmdHms(context, written);
 }
 
 // Hives.

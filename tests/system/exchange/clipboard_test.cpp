@@ -24,6 +24,20 @@ TEST_CASE("system/exchange: an empty clipboard, and OEM text") {
     CHECK(script.Evaluate("ClipAppend('\xE9') : ClipGetEx(7)") == "1\x82\x82");
 }
 
+TEST_CASE("system/exchange: clipboard text without a terminator ends with its block") {
+    LinkedInterpreter script;
+    PutBytes(script, CF_TEXT, std::string(32, 'a'));
+    std::string text;
+    {
+        // The system terminates what it is given, so the block is filled afterwards.
+        const OpenedClipboard clipboard(script.Context());
+        const LockedGlobal<char> data(GetClipboardData(CF_TEXT));
+        text.assign(data.size(), 'b').copy(data.get(), data.size());
+    }
+    CHECK(script.Evaluate("ClipGet()") == text);
+    CHECK(script.Evaluate("ClipAppend('c') : ClipGet()") == '1' + text + 'c');
+}
+
 TEST_CASE("system/exchange: a clipboard that refuses the data is an error") {
     LinkedInterpreter script;
     const Restore refuse(SetClipboardDataEntry, [](UINT, HANDLE) WINAPI -> HANDLE { return nullptr; });

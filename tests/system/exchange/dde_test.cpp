@@ -49,5 +49,15 @@ TEST_CASE("system/exchange: DDE pokes, requests, ten channels and a server that 
     CHECK(script.Evaluate("DdeInitiate('ZorServer', 'again')") == "3");
 }
 
+TEST_CASE("system/exchange: only an open DDE channel keeps its names") {
+    LinkedInterpreter script;
+    // A string handle is an atom of the process.
+    CHECK(script.Evaluate("DdeInitiate('ZorNobody', 'lost topic')") == "0");
+    CHECK(FindAtomA("ZorNobody") + FindAtomA("lost topic") == 0);
+    const Server server;
+    CHECK(script.Evaluate("DdeInitiate('ZorServer', 'kept topic')") == "1");
+    CHECK(FindAtomA("kept topic") != 0);
+}
+
 }  // namespace
 }  // namespace zor

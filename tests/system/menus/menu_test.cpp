@@ -1,5 +1,7 @@
 #include "zor/menu.h"
 
+#include <set>
+
 #include "base/file_io.h"
 #include "engine/texts.h"
 #include "support/linked_interpreter.h"
@@ -67,7 +69,7 @@ struct MenuHost : LinkedInterpreter {
     MenuHost() { Context().Settings.LogFilePath = "C:\\menu.log"; }
     ~MenuHost() { DeleteFileA(kPath); }
 
-    std::string Load(std::string_view text, HMENU kind = ZOR_MENU_BAR, uint16_t highestId = 2000) {
+    std::string Load(std::string_view text, HMENU kind = ZOR_MENU_BAR, int32_t highestId = 0x10000) {
         WriteTextFile(kPath, text);
         WriteTextFile("C:\\menu.log", "");
         XStrCopy(State.FileName, kPath, sizeof State.FileName);
@@ -177,6 +179,24 @@ TEST_CASE_FIXTURE(MenuHost, "system/menus: a malformed file gives its message an
     XStrCopy(State.FileName, "missing.mnu", sizeof State.FileName);
     CHECK_FALSE(LoadStandardMenu(Handle(), Window(), kFirstId, 2000, &State, "Host", &Keys, ZOR_MENU_BAR));
     CHECK(Showed(504));
+}
+
+/// The slots of the handle table that the next few menus get. Freed slots are used again first.
+std::set<WORD> FreeHandleSlots() {
+    std::array<Owned<HMENU, DestroyMenu>, 16> menus;
+    std::set<WORD> slots;
+    for (auto& menu : menus) {
+        menu.reset(CreateMenu());
+        slots.insert(LOWORD(menu.get()));
+    }
+    return slots;
+}
+
+TEST_CASE_FIXTURE(MenuHost, "system/menus: the popups that a malformed file leaves open are destroyed") {
+    const std::set<WORD> before = FreeHandleSlots();
+    Load("A\n B\n  C\n   D\nA");
+    Menu.reset();
+    CHECK(FreeHandleSlots() == before);
 }
 
 TEST_CASE_FIXTURE(MenuHost, "system/menus: help for the status line") {
