@@ -11,6 +11,7 @@ constexpr char kProductName[] = "ZOR";
 constexpr char kHostVersion[] = "1.0.0";
 constexpr size_t kFirstCommit = 64 << 10;
 constexpr int kLongestText = 2050;
+constexpr int kOnlyAsk = -1;  // as a setting's new value
 
 // The engine itself calls the first two, so no script can spell their names.
 enum HostFunction { kReserved, kVersion, kEcho };
@@ -39,6 +40,15 @@ HWND CreateHostWindow() {
 
 bool StartsWith(std::string_view text, std::string_view lowerPrefix) {
     return text.size() >= lowerPrefix.size() && _strnicmp(text.data(), lowerPrefix.data(), lowerPrefix.size()) == 0;
+}
+
+/// The number in the caption of a logged error, 0 when it has none; nothing for another caption, such as
+/// DebugData's. The engine's are "3062:  text", "Some Error:  7001: text" and "EXECUTE::text".
+std::optional<int> ErrorInCaption(const char* caption) {
+    const char* const gap = std::strstr(caption, ":  ");
+    if (!gap) return StartsWith(caption, "execute::") ? std::optional(0) : std::nullopt;
+    const int leading = std::atoi(caption);
+    return leading ? leading : std::atoi(gap + 1);
 }
 
 /// The engine counts offsets in the expanded text, which has a record of 9 bytes and the path at its
@@ -147,7 +157,7 @@ Outcome Interpreter::Run(std::string_view script, const std::string& path) {
 
 Outcome Interpreter::Judge(bool started) const {
     char line[kLongestText] = "", caption[kLongestText] = "";
-    const bool logged = Request(ZOR_GET_LOGGED, line, caption, kLongestText);
+    Request(ZOR_GET_LOGGED, line, caption, kLongestText);
     const int error = started ? static_cast<int>(Request(ZOR_GET_RUN_ERROR)) : 0;
     if (started && Request(ZOR_GET_RUN_RESULT) != 0) return {};
     if (error == ZOR_CODE_EXIT || error == ZOR_CODE_STOPPED || error == ZOR_CODE_TERMINATED ||
@@ -155,19 +165,18 @@ Outcome Interpreter::Judge(bool started) const {
         return {};
 
     // A refused multimedia command is the one failure whose box has no number.
-    if (error == ZOR_CODE_FROM_CALL && StartsWith(caption, "PlayMedia Error"))
+    if (error >= ZOR_CODE_FROM_CALL && StartsWith(caption, "PlayMedia Error"))
         return {false, error, std::string(caption) + ": " + line, {}, 0};
 
-    // A logged error's caption holds its number and a colon; DebugData's captions need not.
-    const char* digits = std::strpbrk(caption, "0123456789");
-    const int loggedNumber = logged && digits && std::strchr(digits, ':') ? std::atoi(digits) : 0;
-    if (error == ZOR_CODE_FROM_CALL && !options_.Dialogs && !loggedNumber && !StartsWith(caption, "execute::")) {
+    const std::optional<int> loggedError = ErrorInCaption(caption);
+    const bool logMode = Request(ZOR_SET_LOG_MODE, nullptr, nullptr, kOnlyAsk);
+    if (error == ZOR_CODE_FROM_CALL && logMode && !loggedError && !Request(ZOR_GET_STOP_FLAG)) {
         return {};  // Exit in a called file
     }
 
     if (error > 0 && error < ZOR_CODE_EXIT)
         return {false, error, std::to_string(error) + ": " + ErrorText(error), line, 0};
-    if (*caption) return {false, loggedNumber, caption, line, 0};
+    if (loggedError) return {false, *loggedError, caption, line, 0};
     return {false,
             error,
             !started ? "The script could not be started"

@@ -130,6 +130,7 @@ bool JumpToHandler(InterpreterContext& context, RunningLine& line, ErrorHandler&
 
 bool ScriptGoesOn(InterpreterContext& context, RunningLine& line) {
     ErrorState& errors = context.Errors;
+    const bool declined = std::exchange(errors.HandlerDeclined, false);
     if (std::exchange(errors.ErrorShownContinue, false)) return true;
     if (context.ErrorNumber == Error::TakenByHandler) {
         errors.LastErrorNumber = static_cast<MessageId>(std::exchange(errors.CarriedError, 0));
@@ -139,7 +140,7 @@ bool ScriptGoesOn(InterpreterContext& context, RunningLine& line) {
 
     ErrorHandler* handler = HandlerFor(context);
     if (!handler) return false;
-    const bool consult = handler->Mode != ErrorHandler::None && !errors.HandlerDeclined;
+    const bool consult = handler->Mode != ErrorHandler::None && !declined;
     if (consult && (handler->Mode == ErrorHandler::Function ? CallHandlerUdf(context, *handler)
                                                             : JumpToHandler(context, line, *handler))) {
         return true;
@@ -147,7 +148,8 @@ bool ScriptGoesOn(InterpreterContext& context, RunningLine& line) {
     if (IsControlCode(context.ErrorNumber)) return false;
 
     const Severity severity = SeverityOf(context.ErrorNumber);
-    if (errors.Mode == ErrorMode::Off && severity == Severity::Minor) FillErrorArray(context, true);
+    const bool described = consult || declined;
+    if (errors.Mode == ErrorMode::Off && severity == Severity::Minor && !described) FillErrorArray(context, true);
     const bool goesOn = ShowErrorDialog(context, context.Run.CurrentLine, context.ErrorNumber, severity);
     errors.ExtraErrorInfo.clear();
     return goesOn;

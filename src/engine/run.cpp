@@ -1,5 +1,6 @@
 #include "engine/run.h"
 
+#include "engine/loops.h"
 #include "engine/pump.h"
 #include "engine/script_text.h"
 #include "engine/statements.h"
@@ -68,6 +69,13 @@ void SettleAndShowCursor(InterpreterContext& context, LPCSTR cursor) {
     SetCursor(context.Run.CurrentCursor);
 }
 
+/// A run can end inside a ForEach, whose collection must not be held on to. The frames stay for the host.
+void EndEnumerations(InterpreterContext& context) {
+    for (StructFrame& frame : context.Run.Structures.Frames()) {
+        if (frame.Tag == FrameTag::ForEach) AbandonForEach(context, frame);
+    }
+}
+
 void Run(InterpreterContext& context, const std::shared_ptr<ScriptBuffer>& script) {
     const Restore activeRuns(context.ActiveRuns, context.ActiveRuns + 1);
     ResetRunState(context, script);
@@ -77,6 +85,7 @@ void Run(InterpreterContext& context, const std::shared_ptr<ScriptBuffer>& scrip
     const RunResult outcome = Guarded(context, [&] { return RunScriptBuffer(context, *script, result); });
     const MessageId error = context.ErrorNumber;
     result.SetInteger(0);
+    EndEnumerations(context);
 
     // Event handlers can still run in the pump, and must not change what the host is told.
     SettleAndShowCursor(context, IDC_ARROW);

@@ -1,5 +1,7 @@
 #include "engine/tokenizer.h"
 
+#include <cstring>
+
 #include "engine/array.h"
 #include "engine/pointers.h"
 #include "engine/services.h"
@@ -24,7 +26,7 @@ public:
         if (IsQuote(*at_)) return ScanString();
 
         const auto token = LookupOperator(at_);
-        if (!token) return context_.Fail(Error::UnrecognizedItem);
+        if (!token) return ScanOddFunctionName() || context_.Fail(Error::UnrecognizedItem);
         at_ += KeywordOf(context_, *token).NameLength;
         return FinishKeyword(*token);
     }
@@ -95,6 +97,17 @@ private:
         return Finish(TokenKind::String);
     }
 
+    /// The name of a script's or an extender's function may hold any character but a blank and '(', so a
+    /// call of one can reach beyond the word that has been taken so far.
+    bool ScanOddFunctionName() {
+        const char* const end = at_ + std::strcspn(at_, " \t(");
+        if (end == at_ || end[std::strspn(end, " \t")] != '(') return false;
+        const auto token = LookupKeyword(context_, LowerCased(std::string_view(start_, end)));
+        if (!token || *token < Token::FirstUdf) return false;
+        at_ = end;
+        return FinishKeyword(*token);
+    }
+
     bool ScanName() {
         ++at_;
         while (IsMemberCharacter(*at_)) ++at_;
@@ -105,7 +118,10 @@ private:
         }
 
         while (IsWordCharacter(*at_)) ++at_;
-        if (const auto keyword = LookupKeyword(context_, LowerCased(Taken()))) return FinishKeyword(*keyword);
+        const auto keyword = LookupKeyword(context_, LowerCased(Taken()));
+        const bool builtin = keyword && *keyword < Token::BuiltinCount;
+        if (!builtin && ScanOddFunctionName()) return true;
+        if (keyword) return FinishKeyword(*keyword);
 
         while (IsWordCharacter(*at_) || *at_ == '.') ++at_;
         if (Taken().size() > kMaxNameLength) return context_.Fail(Error::NameTooLong);

@@ -126,3 +126,10 @@ TEST_CASE("dll/lifecycle: the host learns the line of an error") {
     CHECK(outcome.Message == "3062: Attempt to divide by zero");
     CHECK(outcome.FailingLine == "x = 1 / 0 ");
 }
+
+TEST_CASE("dll/lifecycle: a run that ends inside a ForEach lets go of the collection") {
+    HostSession session;
+    session.Run("d = ObjectCreate('Scripting.Dictionary')\nd.Add(7, 0)\nForEach k In d.Keys()\nExit\nNext");
+    session.Run("Echo(k : ' ' : DropWild('@*'))");
+    CHECK(session.Printed == "7 0|");
+}

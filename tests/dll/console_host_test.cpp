@@ -1,0 +1,55 @@
+// zor.exe as a program: its arguments, its two streams and its exit status.
+#include "base/owners.h"
+#include "interpreter.h"
+#include "support/scratch_file.h"
+
+namespace {
+
+/// The exit status, standard output and standard error, with a '|' between them.
+std::string RunZor(const std::string& arguments) {
+    char self[MAX_PATH];
+    const std::string program(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
+    std::string command = '"' + program.substr(0, program.rfind('\\')) + "\\zor.exe\" " + arguments;
+
+    const ScratchFile outFile("C:\\out.txt", ""), errorFile("C:\\error.txt", "");
+    DWORD status = 0;
+    {
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        const auto open = [&](const char* path) {
+            constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+            return zor::OwnedHandle(CreateFileA(path, GENERIC_WRITE, kShareAll, &inherited, OPEN_EXISTING, 0, nullptr));
+        };
+        const zor::OwnedHandle out = open("C:\\out.txt"), error = open("C:\\error.txt");
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = out.get();
+        startup.hStdError = error.get();
+        PROCESS_INFORMATION started;
+        REQUIRE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, "C:\\",
+                               &startup, &started));
+        const zor::OwnedHandle process(started.hProcess), thread(started.hThread);
+        WaitForSingleObject(process.get(), INFINITE);
+        GetExitCodeProcess(process.get(), &status);
+    }
+    return std::to_string(status) + '|' + zorhost::ReadFileBytes(L"C:\\out.txt").value() + '|' +
+           zorhost::ReadFileBytes(L"C:\\error.txt").value();
+}
+
+}  // namespace
+
+TEST_CASE("dll/console_host: arguments arrive unchanged, and output is UTF-8") {
+    const ScratchFile script("C:\\s.qrt",
+                             "Echo(param0 : '[' : param1 : '][' : param2 : '][' : param3 : ']\xE4')\nExit");
+    CHECK(RunZor(R"(s.qrt "a  b" "" "it's \"so\" `%x%`")") == "0|3[a  b][][it's \"so\" `%x%`]\xC3\xA4\r\n|");
+}
+
+TEST_CASE("dll/console_host: an error goes to standard error, with status 1") {
+    const ScratchFile script("C:\\s.qrt", "Echo('before')\nx = 1 / 0");
+    CHECK(RunZor("s.qrt") == "1|before\r\n|C:\\s.qrt(2): error 3062: Attempt to divide by zero\r\n    x = 1 / 0\r\n");
+}
+
+TEST_CASE("dll/console_host: wrong usage and a missing script have status 2") {
+    CHECK(RunZor("--dialogs").starts_with("2||usage"));
+    CHECK(RunZor("missing.qrt") == "2||zor: cannot read C:\\missing.qrt\r\n");
+}

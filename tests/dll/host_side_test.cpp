@@ -1,0 +1,128 @@
+// What a host with a callback of its own sees: hooks, options and the engine's exported helpers.
+#include <span>
+
+#include "base/owners.h"
+#include "support/host_session.h"
+#include "support/scratch_file.h"
+
+namespace {
+
+struct HookedHost : HostSession {
+    enum { kPoll = -1, kCall = -4, kFileChange = -5, kReadsItself = 0 };
+
+    /// Gives the callback's result.
+    std::function<int32_t(int32_t request, const ExtArgRecord* arguments)> OnRequest;
+    const zor::LockedGlobal<char> Context{Host->ContextHandle()};
+
+    /// Gives the error that ended the script.
+    intptr_t RunHooked(std::string_view script, int hooks = 0) {
+        constexpr uint32_t kVariadic = 0xFF;
+        static constexpr KeywordRecord kKeywords[] = {{1000, ZOR_KEYWORD_FUNCTION, 0, kVariadic, 3, "own"}, {}};
+        const zor::OwnedGlobal text(GlobalAlloc(GHND, script.size() + 1));
+        script.copy(zor::LockedGlobal<char>(text.get()).get(), script.size());
+
+        current_ = this;
+        Host->Request(ZOR_SET_HOOKS, nullptr, nullptr, hooks);
+        Host->Request(ZOR_SET_SCRIPT_FILE, "C:\\main.qrt");
+        REQUIRE(Export<ZorProcessDaBatBuffer>("ProcessDaBatBuffer")(Host->Window(), Host->ContextHandle(), text.get(),
+                                                                    Callback, kKeywords));
+        Host->Request(ZOR_SET_HOOKS);
+        return Host->Request(ZOR_GET_RUN_ERROR);
+    }
+
+    void SetOptions(int options) { Host->Request(ZOR_SET_OPTIONS, nullptr, nullptr, options); }
+
+    /// The text and `count` of the numbers that a request carries.
+    static std::string Describe(const ExtArgRecord* arguments, int first, int count) {
+        std::string text = static_cast<const char*>(arguments[0].Pointer);
+        for (const ExtArgRecord& number : std::span(arguments + first, count))
+            text += ' ' + std::to_string(reinterpret_cast<intptr_t>(number.Pointer));
+        return text + '|';
+    }
+
+private:
+    static int32_t __stdcall Callback(HWND, HINSTANCE, uint32_t, int32_t request, ZorAnswer*, ExtenderServices*,
+                                      uintptr_t*, ExtArgRecord* arguments, int32_t, ExtArgRecord*) {
+        return current_->OnRequest(request, arguments);
+    }
+
+    static inline HookedHost* current_;
+};
+
+}  // namespace
+
+TEST_CASE_FIXTURE(HookedHost, "dll/host_side: the line hook tells offset, last assignment and skipping, and can stop") {
+    SetOptions(0);
+    OnRequest = [&](int32_t, const ExtArgRecord* arguments) {
+        Printed += Describe(arguments, 2, 3);
+        return Printed.ends_with("2 59 1 0|") ? ZOR_FAIL_STOPPED : 0;
+    };
+    CHECK(RunHooked("#DefineFunction F()\nb=2\n#EndFunction\na=F()\n;\nIf 0\nc=\nEndIf\nd=1/0", ZOR_HOOK_LINE) ==
+          ZOR_CODE_STOPPED);
+    CHECK(Printed == "2 37 65535 0|3 20 65535 0|2 45 1 0|2 50 1 1|2 53 1 1|2 59 1 0|");
+}
+
+TEST_CASE_FIXTURE(HookedHost, "dll/host_side: a poll follows every line, and cannot move the current directory") {
+    int polls = 0;
+    OnRequest = [&](int32_t request, const ExtArgRecord* arguments) {
+        polls += request == kPoll && Describe(arguments, 1, 0) == "1|";
+        SetCurrentDirectoryA("C:\\windows\\system32");
+        return 0;
+    };
+    CHECK(RunHooked("For i = 1 To 50\nNext\nIf StrIndexNc(DirGet(), 'system32', 1, 0) Then x = 1 / 0", ZOR_HOOK_POLL) ==
+          0);
+    CHECK(polls > 100);
+}
+
+TEST_CASE_FIXTURE(HookedHost, "dll/host_side: calls and file changes, and #include as a Call") {
+    const ScratchFile library("C:\\library.qrt",
+                              "#DefineFunction F()\nx = 1 / 0\n#EndFunction\nCall('C:\\inner.qrt', '')");
+    const ScratchFile inner("C:\\inner.qrt", "x = 1");
+    OnRequest = [&](int32_t request, const ExtArgRecord* arguments) {
+        Printed += request == kCall ? "call " + Describe(arguments, 1, 2) : Describe(arguments, 1, 1);
+        return 0;
+    };
+
+    SetOptions(ZOR_OPTION_CALL_INCLUDES);
+    CHECK(RunHooked("name = 'library'\n#include `%name%.qrt` ", ZOR_HOOK_CALL) == 0);
+    CHECK(std::exchange(Printed, "") ==
+          "call C:\\library.qrt 1 1|call C:\\inner.qrt 2 1|call C:\\inner.qrt 2 0|call C:\\library.qrt 1 0|");
+    CHECK(RunHooked("Call('C:\\inner.qrt', '')\nF()", ZOR_HOOK_FILE) == ZOR_CODE_FROM_FUNCTION);
+    CHECK(Printed == "C:\\inner.qrt 1|C:\\main.qrt 0|C:\\library.qrt 1|C:\\main.qrt -1|");
+
+    SetOptions(0);
+    CHECK(RunHooked("#include library.qrt") == 3054);
+}
+
+TEST_CASE_FIXTURE(HookedHost, "dll/host_side: a function reads its own arguments through the exports") {
+    const auto step = [&](const char* name) { Export<ZorTokenStep>(name)(Context.get()); };
+    const auto evaluate = [&] {
+        ZorValueRecord record;
+        step("get_token");
+        Export<ZorProcessSubExpression>("ProcessSubExpression")(Context.get(), &record, 0);
+        return record.Value.Integer;
+    };
+    OnRequest = [&](int32_t, const ExtArgRecord*) {
+        step("get_string_token");  // no expression, and no keyword
+        step("get_token");         // the comma
+        step("get_token");
+        step("putback");  // over a string that is written longer than it is
+        CHECK(evaluate() == 1);
+        CHECK(evaluate() == 42);
+
+        auto* find = Export<ZorFindVar>("find_var");
+        CHECK(find(Context.get(), "SIX", 0) == 1);
+        CHECK(find(Context.get(), "absent", 0) == 0xFFFF);
+        return 0;
+    };
+    CHECK(RunHooked("six = 6\nOwn(1if, 'a''b' == `a'b`, six * 7)") == 3051);
+}
+
+TEST_CASE_FIXTURE(HookedHost, "dll/host_side: blocks of the string heap") {
+    auto* allocate = Export<ZorVMalloc>("VMalloc");
+    const uint32_t block = allocate(Context.get(), 100);
+    REQUIRE(block != 0);
+    Export<ZorVFree>("VFree")(Context.get(), block);
+    CHECK(allocate(Context.get(), 100) == block);
+    CHECK(allocate(Context.get(), 0xFFFFFFF8) == 0);
+}
