@@ -1,0 +1,70 @@
+"""Runs tests/fuzz/fuzzer.cpp in a prefix that has no drive for the real disk."""
+import re
+import resource
+import shutil
+import struct
+import time
+
+import cases
+from project import BUILD, ROOT
+from wine import SILENT, Wine, japanese_locale
+
+TARGETS = ["script", "arguments", "data-file", "menu-file", "dialog-control", "key-text", "tag"]
+REASONS = {10: "heap damaged", 11: "stop request ignored", 12: "texts leaked", 13: "set-up failed"}
+FINDINGS = BUILD / "fuzz-findings"
+
+
+def seeds(programs):
+    """The tests' own scripts and fixtures, and a few texts in the other notations."""
+    known = list(cases.collect(ROOT / "tests"))
+    scripts = {case.script for case in known if isinstance(case.script, str) and len(case.script) < 3000
+               and re.match("engine|library|native/bin", case.name)}
+    fixtures = {content for case in known for name, content in case.files.items()
+                if name.lower().endswith((".ico", ".exe", ".dll", ".lnk", ".csv")) and len(content) < 60_000}
+    fixtures |= {path.read_bytes() for path in ROOT.glob("src/resources/**/*.ico")}
+    return {
+        "scripts": scripts,
+        "files": fixtures | {'a,"b ""c""",1.5\n,"two\nlines",\n'},
+        "controls": set(re.findall(r"= `(\d.*)`", (ROOT / "examples/dialog.qrt").read_text())),
+        "menus": {"\tx = 1\n&File ; help\n &Open\\ ^o\n    a = 1\n' note\n _More\n  Deeper\\ !{F2}\n    b = 2\n|Edit\n    c = 3\n"},
+        "keys": {"Hello~", "^s!{F4}+{TAB 3}", "{{}{}}{ENTER}{a 20}", "{LSHIFT}x{NUMPAD5}"},
+        "tags": {TAG},
+    }
+
+
+def prepare(wine, programs):
+    root = wine.drive_c / "fuzz"
+    shutil.rmtree(root, ignore_errors=True)
+    (root / "work/sub").mkdir(parents=True)
+    shutil.copy(programs / "fuzzer.exe", root)
+    for folder, contents in seeds(programs).items():
+        (root / "seeds" / folder).mkdir(parents=True)
+        encoded = [text if isinstance(text, bytes) else text.encode("cp1252", "replace") for text in contents]
+        for number, content in enumerate(sorted(encoded)):
+            (root / "seeds" / folder / str(number)).write_bytes(content)
+    return root
+
+
+def limit_memory():
+    resource.setrlimit(resource.RLIMIT_DATA, (1 << 30, 1 << 30))
+
+
+def fuzz(worker, programs, seed, first, batches, seconds):
+    """Gives the number of inputs run and a line for each finding. Odd workers run under code page 932."""
+    inputs, findings, end = 0, [], first + batches
+    with Wine(f"fuzz{worker}", environment=japanese_locale() if worker % 2 else None) as wine:
+        (wine.prefix / "dosdevices/z:").unlink(missing_ok=True)
+        root = prepare(wine, programs)
+        deadline = time.monotonic() + seconds
+        while first < end and (left := int(deadline - time.monotonic())) > 0:
+            status = wine.run([r"C:\fuzz\fuzzer.exe", seed, first, end - first, left], cwd=root / "work",
+                              preexec_fn=limit_memory, **SILENT).returncode
+            progress = (root / "progress").read_bytes()
+            batch, count, target, size = struct.unpack_from("<4I", progress)
+            inputs, first = inputs + count, batch + 1
+            if status != 0:
+                FINDINGS.mkdir(exist_ok=True)
+                kept = FINDINGS / f"{seed}-{batch}.{TARGETS[target]}"
+                kept.write_bytes(progress[16:16 + size])
+                findings.append(f"{REASONS.get(status, f'crash ({status})')}: {kept.relative_to(ROOT)}")
+    return inputs, findings
