@@ -14,7 +14,7 @@ REASONS = {10: "heap damaged", 11: "stop request ignored", 12: "texts leaked", 1
 FINDINGS = BUILD / "fuzz-findings"
 
 
-def seeds(programs):
+def seeds():
     """The tests' own scripts and fixtures, and a few texts in the other notations."""
     known = list(cases.collect(ROOT / "tests"))
     scripts = {case.script for case in known if isinstance(case.script, str) and len(case.script) < 3000
@@ -28,7 +28,7 @@ def seeds(programs):
         "controls": set(re.findall(r"= `(\d.*)`", (ROOT / "examples/dialog.qrt").read_text())),
         "menus": {"\tx = 1\n&File ; help\n &Open\\ ^o\n    a = 1\n' note\n _More\n  Deeper\\ !{F2}\n    b = 2\n|Edit\n    c = 3\n"},
         "keys": {"Hello~", "^s!{F4}+{TAB 3}", "{{}{}}{ENTER}{a 20}", "{LSHIFT}x{NUMPAD5}"},
-        "tags": {TAG},
+        "tags": {"0028" "0000" "00000004" "0046" "0001" "0001" "00000001" "< > "},
     }
 
 
@@ -37,7 +37,7 @@ def prepare(wine, programs):
     shutil.rmtree(root, ignore_errors=True)
     (root / "work/sub").mkdir(parents=True)
     shutil.copy(programs / "fuzzer.exe", root)
-    for folder, contents in seeds(programs).items():
+    for folder, contents in seeds().items():
         (root / "seeds" / folder).mkdir(parents=True)
         encoded = [text if isinstance(text, bytes) else text.encode("cp1252", "replace") for text in contents]
         for number, content in enumerate(sorted(encoded)):

@@ -21,6 +21,7 @@
 
 extern "C" {
 ZorDoDaDllInit DoDaDllInit;
+ZorProcessDaBatBuffer ProcessDaBatBuffer;
 ZorDllServices DLLServices;
 ZorLoadStandardMenu LoadStandardMenu;
 ZorParseStandardMenu ParseStandardMenu;
@@ -92,6 +93,8 @@ public:
         DoDaDllInit(nullptr, block, 0, ZOR_OP_INITIALISE, 0, "Fuzzer", nullptr);
         DoDaDllInit(nullptr, block, reinterpret_cast<uintptr_t>(table_.get()), ZOR_OP_BIND_TABLE, kVariables, "", "");
         if (!DoDaDllInit(nullptr, block, reinterpret_cast<uintptr_t>(heap.data()), ZOR_OP_BIND_HEAP, heap.size(), nullptr, nullptr)) std::exit(kSetUpFailed);
+        // An empty run makes the engine measure the stack; the inputs then skip its pauses.
+        ProcessDaBatBuffer(nullptr, block, OwnedGlobal(GlobalAlloc(GHND, 1)).get(), nullptr, nullptr);
         context_ = &*LockedContext(block);
         context_->Settings.LogMode = 1;
         context_->Settings.ExecuteErrorMode = 2;
