@@ -4,6 +4,7 @@
 #include "dll/service_request.h"
 #include "engine/errors.h"
 #include "engine/script_text.h"
+#include "engine/traceback.h"
 #include "engine/variables.h"
 #include "files/script_files.h"
 #include "native/binary_compress.h"
@@ -114,6 +115,16 @@ intptr_t SetUserToken(const ServiceRequest& request) {
     return reinterpret_cast<intptr_t>(ExchangeUserToken(request.Context, token, request.Int1()));
 }
 
+/// A movable block, which the caller frees; 0 when no structure is open.
+intptr_t GetStructureStack(const InterpreterContext& context) {
+    const std::string text = BuildStructureStackText(context, FrameFormat::Plain, "\n");
+    OwnedGlobal block(text.empty() ? nullptr : GlobalAlloc(GHND, text.size() + 1));
+    const LockedGlobal<char> data(block.get());
+    if (!data) return 0;
+    text.copy(data.get(), text.size());
+    return reinterpret_cast<intptr_t>(block.release());
+}
+
 intptr_t Perform(ZorRequest code, const ServiceRequest& request) {
     InterpreterContext& context = request.Context;
     InterpreterSettings& settings = context.Settings;
@@ -165,6 +176,7 @@ intptr_t Perform(ZorRequest code, const ServiceRequest& request) {
         case ZOR_GET_BREAK_TEXT: return CopyOutUnlessEmpty(request.Pointer1, request.Number1, settings.BreakText);
         case ZOR_GET_COM_VALUE: return GetComValue(request);
         case ZOR_CLAIM: return Claim(request);
+        case ZOR_GET_STRUCTURE_STACK: return GetStructureStack(context);
         case ZOR_IS_SCRIPT_FILE: return FindScriptFile(context, request.Int1()) ? request.Number1 : 0;
         default: return 0;
     }

@@ -133,3 +133,15 @@ TEST_CASE("dll/lifecycle: a run that ends inside a ForEach lets go of the collec
     session.Run("Echo(k : ' ' : DropWild('@*'))");
     CHECK(session.Printed == "7 0|");
 }
+
+TEST_CASE("dll/lifecycle: the host can read the open structures") {
+    HostSession session;
+    CHECK(session.Host->Request(ZOR_GET_STRUCTURE_STACK) == 0);
+    std::string text;
+    session.OnEcho = [&] {
+        const zor::OwnedGlobal block(reinterpret_cast<HGLOBAL>(session.Host->Request(ZOR_GET_STRUCTURE_STACK)));
+        text = zor::LockedGlobal<char>(block.get()).get();
+    };
+    session.Run("If 1\nWhile 1\nEcho(1)\nExit");
+    CHECK(text == "1\tif\t1\tIf 1\tC:\\script.qrt\n2\twhile\t2\tWhile 1\tC:\\script.qrt");
+}

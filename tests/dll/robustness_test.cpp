@@ -40,7 +40,10 @@ struct Resources {
         PROCESS_MEMORY_COUNTERS memory{};
         GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
         Bytes = memory.PagefileUsage;
-        EnumThreadWindows(GetCurrentThreadId(), [](HWND, LPARAM count) CALLBACK -> BOOL { return ++*reinterpret_cast<size_t*>(count) > 0; }, reinterpret_cast<LPARAM>(&Windows));
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND, LPARAM count) CALLBACK -> BOOL { return ++*reinterpret_cast<size_t*>(count) > 0; },
+            reinterpret_cast<LPARAM>(&Windows));
         // The system hands out the lowest free handle, so leaked ones push the last of these up.
         std::array<OwnedHandle, 64> probes;
         for (OwnedHandle& probe : probes) probe = OwnedHandle(CreateEventA(nullptr, FALSE, FALSE, nullptr));
@@ -51,11 +54,14 @@ struct Resources {
 }  // namespace
 
 // Emulation is too slow for it, and counts its own memory with the process's.
-TEST_CASE("dll/robustness: 500 interpreters leave no handle, window or memory behind" * doctest::skip(sizeof(void*) == 4)) {
+TEST_CASE("dll/robustness: 500 interpreters leave no handle, window or memory behind" *
+          doctest::skip(sizeof(void*) == 4)) {
     const auto cycle = [](int number) {
-        constexpr const char* kEndings[] = {"Exit", "x = 1 / 0", "ForEach name In names\nWrap(boxes, 0)", "#DefineFunction Open()"};
+        constexpr const char* kEndings[] = {"Exit", "x = 1 / 0", "ForEach name In names\nWrap(boxes, 0)",
+                                            "#DefineFunction Open()"};
         HostSession session;
-        const std::string script = std::string(kBusyScript) + "file = FileOpen('cycle.txt', 'WRITE')\nEcho(last)\n" + kEndings[number % 4];
+        const std::string script =
+            std::string(kBusyScript) + "file = FileOpen('cycle.txt', 'WRITE')\nEcho(last)\n" + kEndings[number % 4];
         session.Run(script);
         REQUIRE(session.Printed == "keytwo three|");
     };
@@ -72,7 +78,8 @@ TEST_CASE("dll/robustness: 500 interpreters leave no handle, window or memory be
 TEST_CASE("dll/robustness: two interpreters share nothing") {
     HostSession first, second;
     first.Run("x = 1\nDecimals(2)\nb = BinaryAlloc(4)\np = &x\n#DefineFunction F()\n#EndFunction");
-    second.Run("Echo(IsDefined(x) : ' ' : 1.5 : ' ' : IntControl(77, 30, 0, 0, 0) : IntControl(77, 90, 0, 0, 0))\nx = 2");
+    second.Run(
+        "Echo(IsDefined(x) : ' ' : 1.5 : ' ' : IntControl(77, 30, 0, 0, 0) : IntControl(77, 90, 0, 0, 0))\nx = 2");
     first.Run("Echo(*p : ' ' : 1.5)");
     CHECK(second.Printed == "0 1.5 00|");
     CHECK(first.Printed == "1 1.50|");

@@ -92,7 +92,9 @@ public:
         handle_ = block;
         DoDaDllInit(nullptr, block, 0, ZOR_OP_INITIALISE, 0, "Fuzzer", nullptr);
         DoDaDllInit(nullptr, block, reinterpret_cast<uintptr_t>(table_.get()), ZOR_OP_BIND_TABLE, kVariables, "", "");
-        if (!DoDaDllInit(nullptr, block, reinterpret_cast<uintptr_t>(heap.data()), ZOR_OP_BIND_HEAP, heap.size(), nullptr, nullptr)) std::exit(kSetUpFailed);
+        if (!DoDaDllInit(nullptr, block, reinterpret_cast<uintptr_t>(heap.data()), ZOR_OP_BIND_HEAP, heap.size(),
+                         nullptr, nullptr))
+            std::exit(kSetUpFailed);
         // An empty run makes the engine measure the stack; the inputs then skip its pauses.
         ProcessDaBatBuffer(nullptr, block, OwnedGlobal(GlobalAlloc(GHND, 1)).get(), nullptr, nullptr);
         context_ = &*LockedContext(block);
@@ -111,12 +113,15 @@ public:
     void Allow(bool withFiles) const {
         std::string all, allowed;
         for (const KeywordRecord& keyword : BuiltinKeywords()) {
-            if ((keyword.Kind & ~kUnavailable) == kFunction && IsAlpha(keyword.Name[0])) all.append(keyword.Name).append(" ");
+            if ((keyword.Kind & ~kUnavailable) == kFunction && IsAlpha(keyword.Name[0]))
+                all.append(keyword.Name).append(" ");
         }
         for (const std::string& name : AllowedBuiltins(withFiles)) allowed.append(name).append(" ");
         constexpr int16_t kSwitchKeywords = 24;
         char blank[] = " ";
-        if (!DLLServices(handle_, kSwitchKeywords, all.data(), blank, 0, 0) || !DLLServices(handle_, kSwitchKeywords, allowed.data(), blank, 1, 0)) std::exit(kSetUpFailed);
+        if (!DLLServices(handle_, kSwitchKeywords, all.data(), blank, 0, 0) ||
+            !DLLServices(handle_, kSwitchKeywords, allowed.data(), blank, 1, 0))
+            std::exit(kSetUpFailed);
     }
 
     bool Run(std::string script) const {
@@ -140,7 +145,9 @@ public:
             case Target::DataFile: return ParseDataFile(input.Bytes);
             case Target::MenuFile: return LoadMenuFile(input.Bytes);
             case Target::DialogControl: {
+                Dialog dialog(*context_);
                 Control control;
+                control.Owner = &dialog;
                 return void(ParseControlDefinition(control, ToWide(input.Bytes)));
             }
             case Target::KeyText:
@@ -150,7 +157,9 @@ public:
                 return;
             case Target::Tag:
                 SetVariable(*context_, "tag", std::string_view(input.Bytes.c_str()));
-                for (const char* call : {"Extr(tag, 1)", "Find(tag)", "Index(tag, 1)", "Len(tag, 0)", "Repl(tag, 'text')"}) Run(std::string("BinaryTag") + call);
+                for (const char* call :
+                     {"Extr(tag, 1)", "Find(tag)", "Index(tag, 1)", "Len(tag, 0)", "Repl(tag, 'text')"})
+                    Run(std::string("BinaryTag") + call);
         }
     }
 
@@ -176,8 +185,11 @@ private:
         MoveFileA("input.bin", name);
         SetVariable(*context_, "name", std::string_view(name));
         if (shortcut) return void(Run("ShortcutInfo(name)"));
-        if (!program && !icon) return void(Run("ArrayFileGetCSV(name, 0)\nArrayFileGetCSV(name, 1)\nArrayFileGet(name)\nFileGet(name)"));
-        for (const char* call : {"IconInfo(name, 0)", "IconInfo(name, 1)", "IconExtract(name, 'out.ico', 1)", "ExeTypeInfo(name)"}) Run(call);
+        if (!program && !icon)
+            return void(Run("ArrayFileGetCSV(name, 0)\nArrayFileGetCSV(name, 1)\nArrayFileGet(name)\nFileGet(name)"));
+        for (const char* call :
+             {"IconInfo(name, 0)", "IconInfo(name, 1)", "IconExtract(name, 'out.ico', 1)", "ExeTypeInfo(name)"})
+            Run(call);
     }
 
     void LoadMenuFile(std::string_view bytes) const {
@@ -185,7 +197,8 @@ private:
         WriteInputFile(bytes);
         MenuLoadState state{0, 0, "input.bin", 0, 0};
         HotKeyTable hotKeys{};
-        const Owned<HMENU, DestroyMenu> menu(LoadStandardMenu(handle_, nullptr, kFirstId, kHighestId, &state, "", &hotKeys, ZOR_MENU_BAR));
+        const Owned<HMENU, DestroyMenu> menu(
+            LoadStandardMenu(handle_, nullptr, kFirstId, kHighestId, &state, "", &hotKeys, ZOR_MENU_BAR));
         const HGLOBAL code = ParseStandardMenu(handle_, nullptr, kFirstId + 1, 0, kFirstId, 0, &state, "");
         if (code && code != ZOR_MENU_CHANGED) GlobalFree(code);
     }
@@ -198,7 +211,8 @@ private:
 Corpus ReadCorpus() {
     Corpus corpus;
     for (const char* folder : {"scripts", "files", "menus", "controls", "keys", "tags"}) {
-        for (int number = 0; const OwnedHandle file = OpenForReading(Format("..\\seeds\\%s\\%d", folder, number)); ++number) {
+        for (int number = 0; const OwnedHandle file = OpenForReading(Format("..\\seeds\\%s\\%d", folder, number));
+             ++number) {
             corpus[folder].push_back(ReadWholeFile(file.get()).value());
         }
     }
@@ -208,7 +222,8 @@ Corpus ReadCorpus() {
 void RunBatch(const Corpus& corpus, uint32_t seed, Progress& progress) {
     constexpr int kInputsPerBatch = 200;
     using enum Target;
-    constexpr Target kRota[] = {Script, Arguments, DataFile, Script, Arguments, MenuFile, Script, Arguments, DialogControl, Script, Arguments, KeyText, Tag};
+    constexpr Target kRota[] = {Script,    Arguments,     DataFile, Script,    Arguments, MenuFile, Script,
+                                Arguments, DialogControl, Script,   Arguments, KeyText,   Tag};
     const Target kind = kRota[progress.Batch % std::size(kRota)];
 
     const Session session;
@@ -233,7 +248,8 @@ int main(int count, char** arguments) {
     using namespace fuzz;
     if (count != 5) return kSetUpFailed;
     const auto number = [&](int index) { return static_cast<uint32_t>(std::strtoul(arguments[index], nullptr, 10)); };
-    const OwnedHandle file = OpenFileHandle("..\\progress", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
+    const OwnedHandle file =
+        OpenFileHandle("..\\progress", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
     const OwnedHandle mapping(CreateFileMappingA(file.get(), nullptr, PAGE_READWRITE, 0, sizeof(Progress), nullptr));
     auto* progress = static_cast<Progress*>(MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, 0));
     if (!progress) return kSetUpFailed;

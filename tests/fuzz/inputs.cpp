@@ -11,24 +11,54 @@ using namespace zor;
 // The allow-list. Nothing here starts a program, sends input, loads or calls native code, creates an
 // object, reaches another machine, shuts Windows down, waits or shows a window. A '*' ends a prefix.
 constexpr std::string_view kSelfContained[] = {
-    "abs", "acos", "arrayize", "arrayswapelements", "arrdimension", "arrinfo", "arrinitialize", "asin", "atan", "average",
-    "binaryalloc", "binaryand", "binarybufinfo", "binarychecksum", "binarycomp*", "binaryconvert", "binarycopy", "binaryeod*",
-    "binaryfree", "binaryhashrec", "binaryincr*", "binaryindex*", "binaryoletype", "binaryor", "binarypeek*", "binarypoke*",
-    "binaryreplace", "binarysort", "binarystrcnt", "binarytag*", "binaryuncomp", "binaryxlate", "binaryxor", "buttonnames",
-    "ceiling", "char2num", "chr*", "cos*", "datacast", "decimals", "dropwild", "errorevent", "errormode", "exp", "fabs", "floor",
-    "int", "isfloat", "isint", "isnumber", "itemcount*", "itemextract*", "iteminsert", "itemlocate", "itemremove", "itemreplace",
-    "itemsort*", "lasterror", "log10", "loge", "max", "min", "num2char", "objecttype", "parsedata", "random", "sin*", "sqrt", "str*",
-    "tan*", "timeadd", "timediff*", "timejul*", "timesubtract",
+    "abs",           "acos",
+    "arrayize",      "arrayswapelements",
+    "arrdimension",  "arrinfo",
+    "arrinitialize", "asin",
+    "atan",          "average",
+    "binaryalloc",   "binaryand",
+    "binarybufinfo", "binarychecksum",
+    "binarycomp*",   "binaryconvert",
+    "binarycopy",    "binaryeod*",
+    "binaryfree",    "binaryhashrec",
+    "binaryincr*",   "binaryindex*",
+    "binaryoletype", "binaryor",
+    "binarypeek*",   "binarypoke*",
+    "binaryreplace", "binarysort",
+    "binarystrcnt",  "binarytag*",
+    "binaryuncomp",  "binaryxlate",
+    "binaryxor",     "buttonnames",
+    "ceiling",       "char2num",
+    "chr*",          "cos*",
+    "datacast",      "decimals",
+    "dropwild",      "errorevent",
+    "errormode",     "exp",
+    "fabs",          "floor",
+    "int",           "isfloat",
+    "isint",         "isnumber",
+    "itemcount*",    "itemextract*",
+    "iteminsert",    "itemlocate",
+    "itemremove",    "itemreplace",
+    "itemsort*",     "lasterror",
+    "log10",         "loge",
+    "max",           "min",
+    "num2char",      "objecttype",
+    "parsedata",     "random",
+    "sin*",          "sqrt",
+    "str*",          "tan*",
+    "timeadd",       "timediff*",
+    "timejul*",      "timesubtract",
 };
 
 // These take names of files. Wine lets a path reach the real disk even without a drive for it, so they
 // only ever get the texts of kFileTexts, never a mutated one.
 constexpr std::string_view kOnFiles[] = {
-    "arrayfile*", "binaryread*", "dirattrget*", "direxist", "dirinfotoarray", "diritemize", "dirsize", "exetypeinfo", "fileappend",
-    "fileattrget*", "filebasename", "fileclose", "filecompare", "filecopy", "filedelete", "fileexist", "fileextension", "filefullname",
-    "fileget*", "fileinfotoarray", "fileitem*", "filelocate", "filemapname", "filemove", "filenamelong", "filenameshort", "fileopen",
-    "filepath", "fileput*", "fileread", "filerename", "fileroot", "filesize*", "filetime*", "fileverinfo", "filewrite", "fileymdhms",
-    "iconextract", "iconinfo", "shortcutinfo",
+    "arrayfile*",  "binaryread*", "dirattrget*",   "direxist",     "dirinfotoarray", "diritemize",      "dirsize",
+    "exetypeinfo", "fileappend",  "fileattrget*",  "filebasename", "fileclose",      "filecompare",     "filecopy",
+    "filedelete",  "fileexist",   "fileextension", "filefullname", "fileget*",       "fileinfotoarray", "fileitem*",
+    "filelocate",  "filemapname", "filemove",      "filenamelong", "filenameshort",  "fileopen",        "filepath",
+    "fileput*",    "fileread",    "filerename",    "fileroot",     "filesize*",      "filetime*",       "fileverinfo",
+    "filewrite",   "fileymdhms",  "iconextract",   "iconinfo",     "shortcutinfo",
 };
 
 bool IsListed(std::span<const std::string_view> list, std::string_view name) {
@@ -37,20 +67,102 @@ bool IsListed(std::span<const std::string_view> list, std::string_view name) {
     });
 }
 
-constexpr const char* kIntegers[] = {"0", "1", "-1", "2", "3", "4", "5", "7", "8", "16", "63", "64", "65", "255", "256", "932", "65001", "65536",
+constexpr const char* kIntegers[] = {"0",  "1",          "-1",         "2",           "3",           "4",
+                                     "5",  "7",          "8",          "16",          "63",          "64",
+                                     "65", "255",        "256",        "932",         "65001",       "65536",
                                      "-2", "2147483647", "2147483646", "-2147483648", "-2147483647", "1073741824"};
 constexpr const char* kHandles[] = {"buffer", "buffer", "other", "emptyBuffer", "staleBuffer", "file", "staleFile"};
 constexpr const char* kFloats[] = {"0.0", "-0.5", "1e300", "-1e300", "1e-300", "2147483645.6", "710.0", "1.0"};
-constexpr const char* kTexts[] = {R"("")", R"(" ")", R"(",")", R"("a")", R"("ab")", R"("a,b,,c")", R"("*a?*")", R"('"x,""y",z"')", R"("0F3c")",
-                                  R"("2000:02:29:23:59:59")", R"("9999:12:31")", R"("0:0:0:0:0:0")", R"("1:99999999999:1")", R"("-12.5e3")",
-                                  R"("I4")", R"("ARRAY|VARIANT")", R"("BSTR")", "@TAB", "huge", "wide", "halfCharacter", "doubleByte", "tag"};
-constexpr const char* kFileTexts[] = {R"("")", R"("a.txt")", R"("b")", R"("*.*")", R"("?.t*|b")", R"("sub")", R"("sub\*")", R"("input.bin")", R"("READ")",
-                                      R"("WRITE")", R"("APPEND")", R"(",")", R"("2001:01:01:00:00:00")", "longName", "wide", "halfCharacter", "doubleByte"};
+constexpr const char* kTexts[] = {R"("")",
+                                  R"(" ")",
+                                  R"(",")",
+                                  R"("a")",
+                                  R"("ab")",
+                                  R"("a,b,,c")",
+                                  R"("*a?*")",
+                                  R"('"x,""y",z"')",
+                                  R"("0F3c")",
+                                  R"("2000:02:29:23:59:59")",
+                                  R"("9999:12:31")",
+                                  R"("0:0:0:0:0:0")",
+                                  R"("1:99999999999:1")",
+                                  R"("-12.5e3")",
+                                  R"("I4")",
+                                  R"("ARRAY|VARIANT")",
+                                  R"("BSTR")",
+                                  "@TAB",
+                                  "huge",
+                                  "wide",
+                                  "halfCharacter",
+                                  "doubleByte",
+                                  "tag"};
+constexpr const char* kFileTexts[] = {R"("")",
+                                      R"("a.txt")",
+                                      R"("b")",
+                                      R"("*.*")",
+                                      R"("?.t*|b")",
+                                      R"("sub")",
+                                      R"("sub\*")",
+                                      R"("input.bin")",
+                                      R"("READ")",
+                                      R"("WRITE")",
+                                      R"("APPEND")",
+                                      R"(",")",
+                                      R"("2001:01:01:00:00:00")",
+                                      "longName",
+                                      "wide",
+                                      "halfCharacter",
+                                      "doubleByte"};
 constexpr const char* kOthers[] = {"list", "grid", "emptyList", "unassigned"};
 
-constexpr const char* kFragments[] = {"(", ")", "[", "]", ",", "\"", "'", "`", "%", "%a%", "*", "&", "=", "==", ":", ".", ";", "\n", " ", "\t", "{", "}",
-                                      "|", "\\", "+", "-", "^", "!", "~", "\x1A", "\x81", "\v", " Then ", " To ", " By ", "Else", "Next", "EndIf", "Break",
-                                      "Continue", "Return ", "GoSub ", "Execute ", "Drop(a)", "While 1", "ForEach a In ", "#EndFunction", "DEFAULT"};
+constexpr const char* kFragments[] = {"(",
+                                      ")",
+                                      "[",
+                                      "]",
+                                      ",",
+                                      "\"",
+                                      "'",
+                                      "`",
+                                      "%",
+                                      "%a%",
+                                      "*",
+                                      "&",
+                                      "=",
+                                      "==",
+                                      ":",
+                                      ".",
+                                      ";",
+                                      "\n",
+                                      " ",
+                                      "\t",
+                                      "{",
+                                      "}",
+                                      "|",
+                                      "\\",
+                                      "+",
+                                      "-",
+                                      "^",
+                                      "!",
+                                      "~",
+                                      "\x1A",
+                                      "\x81",
+                                      "\v",
+                                      " Then ",
+                                      " To ",
+                                      " By ",
+                                      "Else",
+                                      "Next",
+                                      "EndIf",
+                                      "Break",
+                                      "Continue",
+                                      "Return ",
+                                      "GoSub ",
+                                      "Execute ",
+                                      "Drop(a)",
+                                      "While 1",
+                                      "ForEach a In ",
+                                      "#EndFunction",
+                                      "DEFAULT"};
 
 }  // namespace
 
@@ -83,7 +195,8 @@ staleFile = 4
 std::vector<std::string> AllowedBuiltins(bool withFiles) {
     std::vector<std::string> names;
     for (const KeywordRecord& keyword : BuiltinKeywords()) {
-        if (IsListed(kSelfContained, keyword.Name) || (withFiles && IsListed(kOnFiles, keyword.Name))) names.emplace_back(keyword.Name);
+        if (IsListed(kSelfContained, keyword.Name) || (withFiles && IsListed(kOnFiles, keyword.Name)))
+            names.emplace_back(keyword.Name);
     }
     return names;
 }
@@ -113,7 +226,8 @@ std::string Generator::Mutated(const std::string& folder, bool binary) {
 }
 
 void Generator::MutateOnce(std::string& bytes, const std::string& other, bool binary) {
-    constexpr uint32_t kWords[] = {0, 1, 0x7F, 0xFF, 0x7FFF, 0x8000, 0xFFFF, 0x7FFFFFFF, 0x80000000, 0x80000010, 0xFFFFFFF0, 0xFFFFFFFF};
+    constexpr uint32_t kWords[] = {0,      1,          0x7F,       0xFF,       0x7FFF,     0x8000,
+                                   0xFFFF, 0x7FFFFFFF, 0x80000000, 0x80000010, 0xFFFFFFF0, 0xFFFFFFFF};
     size_t at = Below(bytes.size() + 1);
     if (binary && Below(8) > 0) {
         // The structure of a binary file is in the bytes that are not zero, and moving bytes would break all of it.
@@ -147,7 +261,8 @@ void Generator::MutateOnce(std::string& bytes, const std::string& other, bool bi
 std::string Generator::Call() {
     static const std::vector<std::string> kNames = AllowedBuiltins(true);
     const std::string name = Pick(kNames);
-    const KeywordRecord& function = *std::ranges::find(BuiltinKeywords(), name, [](const KeywordRecord& keyword) { return std::string_view(keyword.Name); });
+    const KeywordRecord& function = *std::ranges::find(
+        BuiltinKeywords(), name, [](const KeywordRecord& keyword) { return std::string_view(keyword.Name); });
     const bool variadic = RequiredArguments(function) == kVariadic;
     const size_t count = variadic ? Below(4) : RequiredArguments(function) + Below(OptionalArguments(function) + 1);
     const auto text = [&] { return IsListed(kOnFiles, name) ? Pick(kFileTexts) : Pick(kTexts); };
@@ -156,7 +271,8 @@ std::string Generator::Call() {
     for (size_t index = 0; index < count; ++index) {
         const ArgTypeCode type = variadic || Below(20) == 0 ? ArgTypeCode::Any : ArgumentType(function, index);
         const char* const choices[] = {Pick(kIntegers), Pick(kHandles), Pick(kFloats), Pick(kOthers), text()};
-        const bool wantsHandle = (name.starts_with("binary") || name.starts_with("file")) && Below(index == 0 ? 1 : 5) == 0 && name != "binaryalloc";
+        const bool wantsHandle = (name.starts_with("binary") || name.starts_with("file")) &&
+                                 Below(index == 0 ? 1 : 5) == 0 && name != "binaryalloc";
         switch (type) {
             case ArgTypeCode::Integer: call += choices[wantsHandle]; break;
             case ArgTypeCode::Float: call += choices[2]; break;
