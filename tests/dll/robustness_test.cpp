@@ -67,6 +67,7 @@ TEST_CASE("dll/robustness: 500 interpreters leave no handle, window or memory be
     };
     for (int number = 0; number < 20; ++number) cycle(number);
     const Resources before;
+    REQUIRE(before.Bytes > 0);
     for (int number = 0; number < 500; ++number) cycle(number);
     const Resources after;
 
