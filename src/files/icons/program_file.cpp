@@ -1,0 +1,145 @@
+#include "files/icons/program_file.h"
+
+#include "files/icons/messages.h"
+
+namespace zor {
+namespace {
+
+constexpr uint16_t kIconType = 3;
+
+/// The offset of the NE or PE header; 0 when there is none.
+uint64_t NewHeaderOffset(const CheckedFile& file) {
+    const auto header = file.Read<IMAGE_DOS_HEADER>(0);
+    return header && header->e_magic == IMAGE_DOS_SIGNATURE ? static_cast<uint32_t>(header->e_lfanew) : 0;
+}
+
+struct NeType {
+    static constexpr uint16_t kNumbered = 0x8000;
+    uint16_t Id, Count;
+    uint32_t Reserved;
+};
+
+struct NeResource {
+    uint16_t Offset, Length, Flags, Id;
+    uint32_t Reserved;
+};
+
+struct NeIcons {
+    std::vector<NeResource> Images;
+    uint64_t TableEnd;
+};
+
+/// A table that is cut short ends where the file does.
+NeIcons ReadNeIcons(const CheckedFile& file, uint64_t at) {
+    std::vector<NeResource> images;
+    for (auto type = file.Read<NeType>(at); type && type->Id != 0; type = file.Read<NeType>(at)) {
+        const uint64_t end = at + sizeof(NeType) + type->Count * sizeof(NeResource);
+        for (at += sizeof(NeType); type->Id == (NeType::kNumbered | kIconType) && at < end; at += sizeof(NeResource)) {
+            const auto image = file.Read<NeResource>(at);
+            if (!image) break;
+            images.push_back(*image);
+        }
+        at = end;
+    }
+    return {std::move(images), at + sizeof(NeType::Id)};
+}
+
+std::optional<IMAGE_SECTION_HEADER> FindRsrcSection(const CheckedFile& file) {
+    const uint64_t start = NewHeaderOffset(file) + sizeof(IMAGE_NT_HEADERS32::Signature);
+    const auto header = file.Read<IMAGE_FILE_HEADER>(start);
+    if (!header) return std::nullopt;
+    const auto sections = file.ReadArray<IMAGE_SECTION_HEADER>(
+        start + sizeof(IMAGE_FILE_HEADER) + header->SizeOfOptionalHeader, header->NumberOfSections);
+    if (!sections) return std::nullopt;
+    for (const IMAGE_SECTION_HEADER& section : *sections) {
+        const std::string_view name(reinterpret_cast<const char*>(section.Name), sizeof section.Name);
+        if (StartsWithNoCase(name, ".rsrc")) return section;
+    }
+    return std::nullopt;
+}
+
+struct ResourceEntry {
+    static constexpr uint32_t kSubdirectory = IMAGE_RESOURCE_DATA_IS_DIRECTORY;
+    uint32_t Id, Target;
+};
+using ResourceDirectory = std::vector<ResourceEntry>;
+
+/// The directory that an entry leads to; empty when there is no such thing in the file.
+ResourceDirectory ReadDirectory(const CheckedFile& file, uint64_t sectionStart, uint32_t target) {
+    if (!(target & ResourceEntry::kSubdirectory)) return {};
+    const uint64_t at = sectionStart + (target & ~ResourceEntry::kSubdirectory);
+    const auto header = file.Read<IMAGE_RESOURCE_DIRECTORY>(at);
+    if (!header) return {};
+    return file.ReadArray<ResourceEntry>(at + sizeof *header, header->NumberOfNamedEntries + header->NumberOfIdEntries)
+        .value_or(ResourceDirectory());
+}
+
+std::optional<uint32_t> TargetOf(const ResourceDirectory& directory, uint32_t id) {
+    const auto entry = std::ranges::find(directory, id, &ResourceEntry::Id);
+    return entry == directory.end() ? std::nullopt : std::optional(entry->Target);
+}
+
+}  // namespace
+
+CheckedFile OpenExeFile(Text<char> path) {
+    return CheckedFile(OpenFileHandle(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING));
+}
+
+ExeKind GetExeKind(InterpreterContext& context, const CheckedFile& file) {
+    if (!file) return context.Fail(Error::IconProgramOpenFailed);
+    const uint64_t start = NewHeaderOffset(file);
+    if (start == 0) return context.Fail(Error::IconProgramUnrecognized);
+
+    const auto signature = file.Read<uint16_t>(start);
+    if (signature == IMAGE_OS2_SIGNATURE && file.Holds(start, sizeof(IMAGE_OS2_HEADER))) return ExeKind::Ne;
+    if (signature == IMAGE_NT_SIGNATURE && file.Holds(start, sizeof(IMAGE_NT_HEADERS32))) return ExeKind::Pe;
+    return ExeKind::Other;
+}
+
+ImagePlace FindNeIcon(InterpreterContext& context, const CheckedFile& file, int32_t position) {
+    constexpr uint16_t kMaxShift = 31;
+    const uint64_t start = NewHeaderOffset(file);
+    const auto header = file.Read<IMAGE_OS2_HEADER>(start);
+    if (!header || header->ne_rsrctab == header->ne_restab) return context.Fail(Error::IconNoResources);
+
+    const uint64_t table = start + header->ne_rsrctab;
+    const auto shift = file.Read<uint16_t>(table);
+    const NeIcons icons = ReadNeIcons(file, table + sizeof *shift);
+    if (!shift || icons.Images.empty()) return context.Fail(Error::IconNoneFound);
+    if (std::cmp_greater(position, icons.Images.size())) return context.Fail(Error::IconIndex);
+    if (*shift > kMaxShift) return context.Fail(Error::IconProgramInvalid);
+
+    const NeResource& image = icons.Images[position - 1];
+    const ImagePlace place{uint64_t{image.Offset} << *shift, uint64_t{image.Length} << *shift};
+    if (place.Offset < icons.TableEnd || !file.Holds(place.Offset, place.Size)) {
+        return context.Fail(Error::IconProgramInvalid);
+    }
+    return place;
+}
+
+// The tree has three levels: type, number, language. Going down each just once, no crafted loop can hold us.
+ImagePlace FindPeIcon(InterpreterContext& context, const CheckedFile& file, uint16_t id, LANGID language) {
+    const auto section = FindRsrcSection(file);
+    if (!section) return context.Fail(Error::IconNoResources);
+    const uint64_t start = section->PointerToRawData;
+
+    const auto types = ReadDirectory(file, start, ResourceEntry::kSubdirectory);
+    const auto icons = ReadDirectory(file, start, TargetOf(types, kIconType).value_or(0));
+    if (icons.empty()) return context.Fail(Error::IconNoneFound);
+    const auto icon = TargetOf(icons, id);
+    if (!icon) return context.Fail(Error::IconGroupAccess);
+    const auto languages = ReadDirectory(file, start, *icon);
+    if (languages.empty()) return context.Fail(Error::IconNoneFound);
+    const uint32_t target = TargetOf(languages, language).value_or(languages.front().Target);
+    const auto data = file.Read<IMAGE_RESOURCE_DATA_ENTRY>(start + target);
+    if (!data || (target & ResourceEntry::kSubdirectory)) return context.Fail(Error::IconNoneFound);
+
+    if (data->OffsetToData < section->VirtualAddress) return context.Fail(Error::IconProgramInvalid);
+    const uint64_t inSection = data->OffsetToData - section->VirtualAddress;
+    if (inSection + data->Size > section->SizeOfRawData || !file.Holds(start + inSection, data->Size)) {
+        return context.Fail(Error::IconProgramInvalid);
+    }
+    return {start + inSection, data->Size};
+}
+
+}  // namespace zor

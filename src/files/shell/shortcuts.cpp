@@ -1,0 +1,159 @@
+// Making, changing and reading shortcut files through the shell's link object.
+#include <shlobj.h>
+
+#include "base/com_ptr.h"
+#include "base/paths.h"
+#include "engine/builtin.h"
+#include "files/shell/hotkey_text.h"
+#include "files/shell/messages.h"
+
+namespace zor {
+namespace {
+
+enum class ShortcutType : int32_t { Link = 0, Folder = 1 };
+enum class Purpose { Make, Change };
+
+constexpr char kLinkExtension[] = ".LNK";
+/// An argument that removes a field's value, where the empty text leaves it alone.
+constexpr std::string_view kRemove = "-1";
+/// The shell's show command for each show mode of a script. Mode 0 changes nothing.
+constexpr std::array kShowCommands = {0, SW_SHOWMINNOACTIVE, SW_SHOWNORMAL, SW_SHOWMAXIMIZED};
+
+/// Calls `use(link, file)` with a link object that holds the shortcut, or with a new one.
+template <typename Use>
+bool WithShellLink(InterpreterContext& context, const std::wstring& path, std::optional<ShortcutType> type,
+                   Purpose purpose, Use use) {
+    if (path.size() >= MAX_PATH) {
+        return context.Fail(purpose == Purpose::Make ? Error::ShortcutSaveFailed : Error::ShortcutLoadFailed);
+    }
+    if (FAILED(CoInitialize(nullptr))) return context.Fail(Error::ShortcutComFailed);
+    const ScopeExit uninitialize([] { CoUninitialize(); });
+
+    ComPtr<IShellLinkA> link;
+    const CLSID& linkClass = type == ShortcutType::Folder ? CLSID_FolderShortcut : CLSID_ShellLink;
+    if (FAILED(CoCreateInstance(linkClass, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void()))) {
+        return context.Fail(Error::ShortcutCreateFailed);
+    }
+    const auto file = link.As<IPersistFile>();
+    if (!file) return context.Fail(Error::ShortcutQueryFailed);
+    if (purpose != Purpose::Make && FAILED(file->Load(path.c_str(), STGM_READ))) {
+        return context.Fail(Error::ShortcutLoadFailed);
+    }
+    use(*link.get(), *file.get());
+    return !context.Failed();
+}
+
+template <typename Change>
+bool EditShortcutFile(InterpreterContext& context, const std::wstring& path, std::optional<ShortcutType> type,
+                      Purpose purpose, Change change) {
+    return WithShellLink(context, path, type, purpose, [&](IShellLinkA& link, IPersistFile& file) {
+        change(link);
+        if (FAILED(file.Save(path.c_str(), TRUE))) context.Fail(Error::ShortcutSaveFailed);
+    });
+}
+
+/// The shortcut's full path, looked for in the system's search order; empty when there is none.
+std::wstring SearchShortcut(Text<char> name, std::optional<ShortcutType> type) {
+    const char* const extension = type == ShortcutType::Folder ? nullptr : kLinkExtension;
+    char path[kMaxTextLength + 1];
+    const DWORD length = SearchPathA(nullptr, name.c_str(), extension, sizeof path, path, nullptr);
+    return length > 0 && length < sizeof path ? ToWide(path) : std::wstring();
+}
+
+/// The file that is to be written. On failure the error is stored.
+std::wstring ShortcutToWrite(InterpreterContext& context, Text<char> name, std::optional<ShortcutType> type,
+                             Purpose purpose) {
+    if (!Platform.HasNewShell) return context.Fail(Error::ShortcutNeedsNewShell);
+    if (std::wstring found = SearchShortcut(name, type); !found.empty()) {
+        if (purpose == Purpose::Make) return context.Fail(Error::ShortcutExists);
+        return found;
+    }
+
+    std::string path = name.str();
+    if (type != ShortcutType::Folder) {
+        const std::string_view extension = SplitPath<char>(name).Extension;
+        if (extension.empty()) {
+            path += kLinkExtension;
+        } else if (!EqualNoCase(extension, "LNK")) {
+            return context.Fail(Error::ShortcutExtension);
+        }
+    }
+    if (purpose != Purpose::Make) return context.Fail(Error::ShortcutNotFound);
+    return ToWide(path);
+}
+
+/// A value is removed by setting the empty text, since not every setter bears a null pointer.
+const char* FieldValue(Text<char> argument) {
+    return argument == kRemove ? "" : argument.c_str();
+}
+
+template <Purpose What>
+bool DoShortcutEdit(InterpreterContext& context, Text<char> name, Text<char> target, Text<char> arguments,
+                    Text<char> folder, uint32_t showMode, std::optional<ShortcutType> type) {
+    const std::wstring path = ShortcutToWrite(context, name, type, What);
+    if (context.Failed()) return false;
+    if (showMode >= kShowCommands.size()) return context.Fail(Error::ShortcutShowMode);
+
+    return EditShortcutFile(context, path, type, What, [&](IShellLinkA& link) {
+        if (!target.empty()) link.SetPath(FieldValue(target));
+        if (!arguments.empty()) link.SetArguments(FieldValue(arguments));
+        if (!folder.empty()) link.SetWorkingDirectory(FieldValue(folder));
+        if (showMode != 0) link.SetShowCmd(kShowCommands[showMode]);
+    });
+}
+
+bool DoShortcutExtra(InterpreterContext& context, Text<char> name, Text<char> description, Text<char> hotkey,
+                     Text<char> iconFile, int32_t iconIndex, std::optional<ShortcutType> type) {
+    const std::wstring path = ShortcutToWrite(context, name, type, Purpose::Change);
+    if (context.Failed()) return false;
+    const std::string_view keys = FieldValue(hotkey);
+    const uint16_t code = ParseHotkeyText(keys);
+    if (code == 0 && !keys.empty()) return context.Fail(Error::ShortcutHotkey);
+
+    return EditShortcutFile(context, path, type, Purpose::Change, [&](IShellLinkA& link) {
+        if (!description.empty()) link.SetDescription(FieldValue(description));
+        if (!hotkey.empty()) link.SetHotkey(code);
+        if (!iconFile.empty()) link.SetIconLocation(FieldValue(iconFile), iconIndex);
+    });
+}
+
+std::string DescribeLink(IShellLinkA& link) {
+    constexpr int kRoom = kMaxTextLength + 1;
+    char target[kRoom] = {}, arguments[kRoom] = {}, folder[kRoom] = {}, description[kRoom] = {}, icon[kRoom] = {};
+    WIN32_FIND_DATAA found;
+    int show = 0, iconIndex = 0;
+    WORD hotkey = 0;
+    // The last byte is kept back, because a text that fills the room may come without a terminator.
+    link.GetPath(target, kRoom - 1, &found, 0);
+    link.GetArguments(arguments, kRoom - 1);
+    link.GetWorkingDirectory(folder, kRoom - 1);
+    link.GetShowCmd(&show);
+    link.GetDescription(description, kRoom - 1);
+    if (FAILED(link.GetHotkey(&hotkey))) hotkey = 0;
+    link.GetIconLocation(icon, kRoom - 1, &iconIndex);
+
+    const auto command = std::ranges::find(kShowCommands, show);
+    const int showMode = command == kShowCommands.end() ? 0 : static_cast<int>(command - kShowCommands.begin());
+    return Format("%s\t%s\t%s\t%d\t%s\t%s\t%s\t%d", target, arguments, folder, showMode, description,
+                  HotkeyToText(hotkey).c_str(), icon, iconIndex);
+}
+
+std::string DoShortcutInfo(InterpreterContext& context, Text<char> name, std::optional<ShortcutType> type) {
+    if (!Platform.HasNewShell) return context.Fail(Error::ShortcutNeedsNewShell);
+    const std::wstring path = SearchShortcut(name, type);
+    if (path.empty()) return context.Fail(Error::ShortcutNotFound);
+
+    std::string fields;
+    WithShellLink(context, path, type, Purpose::Change,
+                  [&](IShellLinkA& link, IPersistFile&) { fields = DescribeLink(link); });
+    return fields;
+}
+
+}  // namespace
+
+BUILTIN(ShortcutEdit, Bind<DoShortcutEdit<Purpose::Change>>);
+BUILTIN(ShortcutExtra, Bind<DoShortcutExtra>);
+BUILTIN(ShortcutInfo, Bind<DoShortcutInfo>);
+BUILTIN(ShortcutMake, Bind<DoShortcutEdit<Purpose::Make>>);
+
+}  // namespace zor
