@@ -16,6 +16,10 @@ bool SetControlText(HWND window, Text<wchar_t> text) {
     return window && SendText(window, WM_SETTEXT, 0, text) > 0;
 }
 
+void WipePassword(HWND edit) {
+    if (edit && Send(edit, EM_GETPASSWORDCHAR)) SetControlText(edit, std::wstring(Send(edit, WM_GETTEXTLENGTH), ' '));
+}
+
 RECT RectInParent(HWND control) {
     RECT area{};
     GetWindowRect(control, &area);

@@ -57,6 +57,9 @@ std::wstring ControlText(HWND window);
 /// Does nothing, and fails, for no window.
 bool SetControlText(HWND window, Text<wchar_t> text);
 
+/// Overwrites an edit control's own copy of its text, if that is a password.
+void WipePassword(HWND edit);
+
 /// The rectangle of a control in its parent's client area.
 RECT RectInParent(HWND control);
 

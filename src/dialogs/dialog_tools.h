@@ -52,6 +52,26 @@ INT_PTR RunTemplate(InterpreterContext& context, const Char* name, HWND owner, D
                                                            reinterpret_cast<LPARAM>(&context));
 }
 
+/// The loop of a dialog that has no template: it runs until `window` is null. `takes` sees each message
+/// first. False when a stop or a host's WM_QUIT has ended the loop, and the window is still there.
+template <typename Char, typename Filter>
+bool RunModalLoop(const InterpreterContext& context, const HWND& window, Filter takes) {
+    constexpr DWORD kStopPollInterval = 200;  // a stop from another thread brings no message
+    for (MSG message; window;) {
+        if (context.Stop.StopFlag) return false;
+        if (!ForChar<Char>(PeekMessageA, PeekMessageW)(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (window) MsgWaitForMultipleObjects(0, nullptr, FALSE, kStopPollInterval, QS_ALLINPUT);
+        } else if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));  // it was meant for the host's loop
+            return false;
+        } else if (!window || !takes(message)) {
+            TranslateMessage(&message);
+            ForChar<Char>(DispatchMessageA, DispatchMessageW)(&message);
+        }
+    }
+    return true;
+}
+
 /// Reports Cancel and lifts a block on the user's input, so that whoever cancelled keeps control.
 Failure CancelAndAllowInput(InterpreterContext& context);
 

@@ -120,8 +120,9 @@ void FileList::Browse(bool doubleClicked) {
     const Selection selection = Selected();
     std::wstring target = selection.IsDirectory ? selection.Entry + mask_ : selection.Entry;
     const bool enters = selection.IsDirectory && doubleClicked;
-    SetControlText(nameBox_, enters ? mask_ : target);
+    // The name box comes last: a dialog procedure that answers its change with OK must find the selection gone.
     if (enters) List(target);
+    SetControlText(nameBox_, enters ? mask_ : target);
 }
 
 FileList::Outcome FileList::AcceptName(std::wstring name) {
@@ -140,8 +141,8 @@ FileList::Outcome FileList::AcceptMask(std::wstring_view pathAndMask, size_t mas
     previousMask_ = mask_;
 
     std::wstring target(pathAndMask);
-    SetControlText(nameBox_, mask_);
     List(target);
+    SetControlText(nameBox_, mask_);
     return {};
 }
 

@@ -142,6 +142,14 @@ def user_input():
                  "send 100 210 0 0¶type 100 secret¶click 101¶click 102¶click 104¶select 105 1¶type 106¶click 107",
                  "42¶1¶5/1 4/2 4/3 3/5 7/6 10/7 2/8 secret52b<>", **ANSI_TOO)
     yield driven("Enter follows the focus", form + run, "key 9¶state 101¶" + "key 9¶" * 7 + "key 13", "focused¶9")
+    middle = 90 << 16 | 135
+    yield driven("a choice in a drop-down list, and a click on a day, are one event each",
+                 procedure(every_event + "If event == 8 Then log = DialogControlGet(h, 1, 6)\nIf event Then log = log : ` ` : event") +
+                 'log = ""\nitems = "a" : @TAB : "b"\nday = "2020:02:01:00:00:00"\n' +
+                 define(control("DROPLISTBOX", "items", "a", style=4), control("CALENDAR", "day", at="8,30,120,80")) + run +
+                 "Echo(log : items)\n", f"key 40¶send 101 513 1 {middle}¶send 101 514 0 {middle}¶close", "0¶0¶1¶b 8 9 11b")
+    yield from requests("the pointer goes to the middle of a control", define(OK), """
+DialogControlState(h, 1, 6, 0) ¶ b = BinaryAlloc(16) ¶ DllCall("user32.dll", long:"GetWindowRect", long:DllCall("user32.dll", long:"GetFocus"), lpbinary:b) ¶ Abs((BinaryPeek4(b, 0) + BinaryPeek4(b, 8)) / 2 - ItemExtract(1, MouseInfo(3), " ")) <= 1 => 1""")
     yield driven("Enter presses the default button", form + run, "key 13", "1")
     yield driven("Escape cancels and stores nothing", form + run + ":CANCEL\nEcho(`<` : PW_word : `>`)\n",
                  "type 100 lost¶key 27", "<>")
@@ -160,6 +168,34 @@ def user_input():
                  define(control("FILELISTBOX", "file"), control("EDITBOX", "file"), OK) + run + "Echo(FileGet(file))\n",
                  'type 101 *.txt¶click 102¶open 100 "[sub]"¶print 101¶click 102¶select 100 "b.txt"¶click 102', "*.txt¶1¶found",
                  files={"sub/a.log": "no", "sub/b.txt": b"found"}, **ANSI_TOO)
+    yield driven("no edit box that belongs to a file list overwrites its choice",
+                 define(control("FILELISTBOX", "file"), control("EDITBOX", "file", tab=1), control("EDITBOX", "file", tab=2), OK) +
+                 run + "Echo(file)\n", "type 102 first¶type 103 last¶click 101", "1¶last")
+    yield driven("a procedure that answers every change of the name box with OK comes to an end",
+                 procedure(every_event + "If event == 5 Then Return 1") +
+                 define(control("FILELISTBOX", "file"), control("EDITBOX", "file")) + run + "Echo(FileGet(file))\n",
+                 'select 100 "[sub]"¶select 100 "b.txt"', "1¶found", files={"sub/b.txt": b"found"})
+    yield driven("the procedure can refuse the close box, and goes on after an error that it has handled",
+                 procedure(every_event + """If event != 11 Then Return -1
+If IsDefined(refused) Then Return -1
+IntControl(73, 1, 0, 0, 0)
+DialogControlGet(h, 99, 4)
+:QRERRORHANDLER
+refused = qrerrorarray[0]
+Return -2""") + form + run + "Echo(refused)\n", "close¶close", "1¶3973")
+    yield from requests("pasting into a spinner", """#DefineFunction Paste(h, text, caret)
+edit = DllCall("user32.dll", long:"GetDlgItem", long:h, long:100)
+DialogControlSet(h, 1, 8, 5)
+DllCall("user32.dll", long:"SendMessageA", long:edit, long:177, long:caret, long:caret)
+ClipPut(text)
+DllCall("user32.dll", long:"SendMessageA", long:edit, long:770, long:0, long:0)
+Return DialogControlGet(h, 1, 8)
+#EndFunction
+""" + define(control("SPINNER", "spin")), """
+Paste(h, " 1 2 ", 1) => 512
+Paste(h, "-3", 0) => -35
+Paste(h, "-3", 1) => 5
+Paste(h, "1x", 1) => 5""", **ANSI_TOO)
 
 
 def endings():
@@ -175,6 +211,10 @@ font = DllCall("user32.dll", long:"SendMessageA", long:label, long:49, long:0, l
 brush = DllCall("user32.dll", long:"SendMessageA", long:h, long:312, long:0, long:label)
 """ + alive + "Return 1") + define(control("STATICTEXT", font="Arial|8192|70|34", back="1|2|3")) +
                'Dialog("d")\n' + alive, ["1 6 2", "0 0 0"])
+    yield Case("WM_DESTROY wipes a password, and ends the dialog whoever sends it", procedure("""DialogProcOptions(h, 1, 1)
+If event == 0 Then Return -1
+DllCall("user32.dll", long:"SendMessageA", long:h, long:2, long:0, long:0)
+Echo("<" : DialogControlGet(h, 1, 3) : ">")""") + define(control("EDITBOX", "PW_word", "abc")) + run, ["<   >", "1", "after"])
     yield Case("Exit ends the dialog and the script", procedure("DialogProcOptions(h, 1, 1)\nIf event Then Exit") + plain + run)
     yield Case("an error ends the dialog and the script", procedure("DialogProcOptions(h, 1, 1)\nIf event Then x = 1 / 0") + plain + run,
                error=3062)

@@ -32,6 +32,13 @@ struct DialogHost {
         zorhost::Interpreter::Create([this](std::string_view text) { Printed += text; }, {.Dialogs = true});
 };
 
+constexpr char kEmptyDialog[] = R"(dFormat = "ZAZAROVA,6.1"
+dCaption = "Open"
+dWidth = 80
+dHeight = 40
+dNumControls = 0
+Echo(Dialog("d")))";
+
 std::string ItemText(HWND dialog, int id) {
     char text[80] = "";
     GetDlgItemTextA(dialog, id, text, sizeof text);
@@ -80,7 +87,8 @@ TEST_CASE_FIXTURE(DialogHost, "dialogs/host_side: the banner shows the kept text
 TEST_CASE_FIXTURE(DialogHost,
                   "dialogs/host_side: a stop ends a dialog and leaves neither its window nor a quit message") {
     CloseHandle(CreateFileA("C:\\stop.dlg", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    for (const char* script : {"DialogBox('Open', 'C:\\stop.dlg')\nEcho(1)", "Display(3600, 'Open', '')\nEcho(1)"}) {
+    for (const char* script :
+         {"DialogBox('Open', 'C:\\stop.dlg')\nEcho(1)", "Display(3600, 'Open', '')\nEcho(1)", kEmptyDialog}) {
         SoonAfterOpening([&] { LockedContext(Engine->ContextHandle())->Stop.StopFlag = true; });
         Run(script);
         MSG message;
@@ -100,6 +108,15 @@ TEST_CASE_FIXTURE(DialogHost,
         CHECK(Run(question).ErrorNumber == 3104);
     CHECK(Run("ErrorMode(@NOTIFY)\nArrDimension(-1)\nEcho(1)").ErrorNumber == 1628);
     CHECK(Printed.empty());
+}
+
+TEST_CASE_FIXTURE(DialogHost, "dialogs/host_side: the host's quit message does not pass for OK") {
+    SoonAfterOpening([] { PostQuitMessage(0); });
+    Run(kEmptyDialog);
+    CHECK(Printed.empty());
+    CHECK_FALSE(FindWindowA(nullptr, "Open"));
+    MSG message;
+    PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 TEST_CASE("dialogs/host_side: the browser is the program of the best association") {

@@ -1,5 +1,6 @@
 // AskLine and AskPassword.
 #include "dialogs/ask/modal_dialog.h"
+#include "dialogs/control_text.h"
 #include "dialogs/messages.h"
 #include "engine/builtin.h"
 #include "resources/dialog_ids.h"
@@ -21,7 +22,7 @@ public:
     LineDialog(InterpreterContext& context, Text<Char> title, Text<Char> prompt, Text<Char> preset)
         : ModalDialog(context), title_(title), prompt_(prompt), preset_(preset) {}
     /// The text may be a password.
-    ~LineDialog() { SecureZeroMemory(typed_.data(), typed_.size() * sizeof(Char)); }
+    ~LineDialog() { WipeText(typed_); }
 
     bool Run(const Char* templateName) { return Ask(templateName, GetVarBoxProc) == kAccepted; }
     View<Char> Typed() const { return typed_; }
@@ -33,7 +34,7 @@ private:
 
         const HWND edit = Item(IDC_ASK_TEXT);
         typed_ = ReadTextOf<Char>(edit, kMaxTextLength);
-        SetTextOf<Char>(edit, String<Char>(typed_.size(), ' '));  // overwrites the control's own copy
+        WipePassword(edit);
         return End(LOWORD(wParam) == IDOK ? kAccepted : kCancelled);
     }
 

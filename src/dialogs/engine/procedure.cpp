@@ -33,7 +33,9 @@ int32_t RunProcedure(Dialog& dialog, DialogEvent event, const Control* control, 
     const Restore running(dialog.InProcedure, true);
     const Restore pump(context.Run.DialogProcFlags, kInDialogProcedure | kPumpSuspended);
     FreezeHostedControls(dialog, true);
-    const ScopeExit resume([&dialog] {
+    const ScopeExit resume([&, inputWasIgnored = context.Settings.InputIgnored] {
+        // A box that the procedure showed has put the script's block back, which would lock the user out.
+        if (inputWasIgnored) AllowUserInput(context, true);
         FreezeHostedControls(dialog, false);
         if (std::exchange(dialog.Disabled, DisableState::Enabled) != DisableState::Enabled && dialog.Window)
             EnableDialogWindow(dialog, true);

@@ -30,6 +30,11 @@ int32_t CheckedBits(const Control& box) {
     return bits;
 }
 
+bool BelongsToFileList(const Control& edit) {
+    return edit.Owner->FindControl(
+        [&](const Control& list) { return list.Is(ControlType::FileListBox) && list.SharesVariable(edit); });
+}
+
 FileList::Outcome ChooseFile(Dialog& dialog) {
     FileList& files = *dialog.Files;
     if (!dialog.FileNameBox) return files.AcceptSelection();
@@ -65,9 +70,9 @@ bool SaveControlValues(Dialog& dialog) {
         switch (control.Type) {
             case EditBox:
             case MultiLineBox:
-            case DropListBox:
-                if (control.Window != dialog.FileNameBox) Store(control, ControlText(control.Window));
+                if (!BelongsToFileList(control)) Store(control, ControlText(control.Window));
                 break;
+            case DropListBox: Store(control, ControlText(control.Window)); break;
             case RadioButton:
                 if (control.Checked) Store(control, control.ButtonValue);
                 break;
@@ -84,8 +89,7 @@ bool SaveControlValues(Dialog& dialog) {
 
 void WipePasswords(const Dialog& dialog) {
     for (const Control& edit : dialog.Controls) {
-        if (edit.Is(ControlType::EditBox) && edit.Window && Send(edit.Window, EM_GETPASSWORDCHAR))
-            SetControlText(edit.Window, std::wstring(Send(edit.Window, WM_GETTEXTLENGTH), ' '));
+        if (edit.Is(ControlType::EditBox)) WipePassword(edit.Window);
     }
 }
 

@@ -137,6 +137,7 @@ std::optional<LRESULT> HandleMessage(Dialog& dialog, UINT message, WPARAM wParam
         case WM_DESTROY:
             dialog.Ending = true;
             WipePasswords(dialog);
+            PostMessageA(dialog.Window, kCloseDialogMessage, 0, 0);  // in case another program only sent the message
             return 0;
         case kCloseDialogMessage: DestroyWindow(dialog.Window); return 0;
         case WM_ACTIVATE:
@@ -200,7 +201,6 @@ LRESULT CALLBACK DialogWndProc3(HWND window, UINT message, WPARAM wParam, LPARAM
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrA(window, DWLP_USER, 0);
         dialog->Window = nullptr;
-        PostMessageA(nullptr, WM_NULL, 0, 0);  // the loop may be waiting in GetMessage
     }
     const auto answer = Guarded(dialog->Context, [&] { return HandleMessage(*dialog, message, wParam, lParam); });
     return answer ? *answer : byDefault();
@@ -209,21 +209,17 @@ LRESULT CALLBACK DialogWndProc3(HWND window, UINT message, WPARAM wParam, LPARAM
 bool TranslateDialogMessage(Dialog& dialog, MSG& message) {
     const bool isKey = message.message >= WM_KEYFIRST && message.message <= WM_SYSDEADCHAR + 1;
     const bool isMouse = message.message >= WM_MOUSEFIRST && message.message <= WM_MBUTTONDBLCLK;
-    if (!dialog.Window || !(isKey || isMouse)) return false;
+    if (!isKey && !isMouse) return false;
     const Control* focused = dialog.ControlByWindow(GetFocus());
     if (focused && focused->Is(ControlType::ComControl) && Send(focused->Window, kOfferInputMessage, 0, &message) == 1)
         return true;
     return ForPlatform(IsDialogMessageA, IsDialogMessageW)(dialog.Window, &message);
 }
 
+template <typename Char>
 void DialogMessageLoop(Dialog& dialog) {
-    const volatile bool& stop = dialog.Context.Stop.StopFlag;
-    for (MSG message; dialog.Window && !stop && ForPlatform(GetMessageA, GetMessageW)(&message, nullptr, 0, 0) > 0;) {
-        if (TranslateDialogMessage(dialog, message)) continue;
-        TranslateMessage(&message);
-        ForPlatform(DispatchMessageA, DispatchMessageW)(&message);
-    }
-    if (stop) dialog.Result = 0;
+    const auto takes = [&dialog](MSG& message) { return TranslateDialogMessage(dialog, message); };
+    if (!RunModalLoop<Char>(dialog.Context, dialog.Window, takes) || dialog.Context.Stop.StopFlag) dialog.Result = 0;
 }
 
 template <typename Char>
@@ -266,7 +262,7 @@ void RunDialogWindow(Dialog& dialog) {
 
     if (ForPlatform(CreateDialogWindow<char>, CreateDialogWindow<wchar_t>)(dialog)) {
         if (dialog.SystemMenu != SystemMenuStyle::None) ProvideIcon(dialog);
-        DialogMessageLoop(dialog);
+        ForPlatform(DialogMessageLoop<char>, DialogMessageLoop<wchar_t>)(dialog);
     } else if (!dialog.Ending && !dialog.Context.Failed()) {
         ReportDialogError(dialog.Context, Error::DialogCreationFailed);
     }

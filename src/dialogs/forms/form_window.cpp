@@ -37,7 +37,7 @@ FormWindow* TakeOpeningForm(LPARAM creation) {
 }  // namespace
 
 LRESULT FormWindow::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE)
+    if (message == WM_CREATE && lParam && !GetWindowLongPtrA(window, kDialogWindowData))
         SetWindowLongPtrA(window, kDialogWindowData, reinterpret_cast<LONG_PTR>(TakeOpeningForm(lParam)));
     auto* const form = reinterpret_cast<FormWindow*>(GetWindowLongPtrA(window, kDialogWindowData));
     if (!form) return DefWindowProcA(window, message, wParam, lParam);
@@ -73,25 +73,9 @@ int32_t FormWindow::Run(const char* className, Text<char> title, POINT position,
     ShowWindow(window_, SW_SHOW);
     BringDialogForward(context_, window_);
     FocusFirstControl();
-    RunMessageLoop();
+    if (!RunModalLoop<char>(context_, window_, [this](MSG& message) { return IsDialogMessageA(window_, &message); }))
+        End(0);
     return context_.Failed() ? 0 : result_;
-}
-
-void FormWindow::RunMessageLoop() {
-    // Neither a stop from another thread nor a window destroyed by a sent message wakes the loop.
-    constexpr DWORD kPollInterval = 200;
-    for (MSG message; window_;) {
-        if (context_.Stop.StopFlag) return End(0);
-        if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollInterval, QS_ALLINPUT);
-        } else if (message.message == WM_QUIT) {
-            End(0);
-            PostQuitMessage(static_cast<int>(message.wParam));  // it was meant for the host's loop
-        } else if (!window_ || !IsDialogMessageA(window_, &message)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
 }
 
 // Creating the controls.
@@ -182,6 +166,11 @@ void FormWindow::Check(const Control& button, bool checked) {
 }
 
 LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        for (const Control& control : controls_) {
+            if (control.Kind == FieldKind::Edit) WipePassword(control.Window);
+        }
+    }
     if (message != WM_COMMAND) return DefWindowProcA(window_, message, wParam, lParam);
     OnCommand(LOWORD(wParam), HIWORD(wParam));
     return 0;

@@ -66,7 +66,6 @@ protected:
     HWND window_ = nullptr;
 
 private:
-    void RunMessageLoop();
     void End(int32_t result);
     bool CreateControl(Control& control);
     bool CreateRadioGroup(Control& first);
