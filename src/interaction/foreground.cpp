@@ -25,13 +25,23 @@ void SetZOrder(HWND window, HWND place) {
     SetWindowPos(window, place, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-void ClickAt(int x, int y) {
+/// Lets the window's program take the input that is on its way, unless that program hangs.
+void AwaitInputTaken(InterpreterContext& context, HWND window) {
+    constexpr DWORD kPause = 25, kPatience = 250;
+    for (int round = 0; round < 2; ++round) {
+        TimedWait(context, kPause);
+        SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kPatience, nullptr);
+    }
+}
+
+void ClickAt(InterpreterContext& context, HWND window, int x, int y) {
     POINT cursor{};
     GetCursorPos(&cursor);
     SetCursorPos(x, y);
     mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-    Sleep(0);
+    // Under Wine a movement that is taken late would bring the cursor to the click again.
+    AwaitInputTaken(context, window);
     SetCursorPos(cursor.x, cursor.y);
 }
 
@@ -46,7 +56,7 @@ bool ForceByClick(InterpreterContext& context, HWND window) {
 
     const bool switched = CallSwitchToThisWindow(window);
     if (IsWindowVisible(window) && IsWindowEnabled(window) && !IsIconic(window))
-        ClickAt(frame.left + 1, frame.bottom - 1);
+        ClickAt(context, window, frame.left + 1, frame.bottom - 1);
 
     if (!wasTopmost) SetZOrder(window, HWND_NOTOPMOST);
     PumpMessages(context);

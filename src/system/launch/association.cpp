@@ -39,9 +39,20 @@ bool IsProgramHandler(std::string_view handler) {
     return IsProgramExtension(extension);
 }
 
-std::optional<std::string> DataFileCommand(std::string_view stem, std::string_view extension) {
+/// Puts quotes round every word that names the data file and has none.
+void QuoteFileWords(std::string& command) {
+    for (size_t at = 0; at < command.size(); at = EndOfWord<char>(command, at) + 1) {
+        const std::string word = command.substr(at, EndOfWord<char>(command, at) - at);
+        if (FindChar<char>(word, '^') != npos && word.find('"') == npos)
+            command.replace(at, word.size(), '"' + word + '"');
+    }
+}
+
+/// A name that came in quotes is passed on in quotes.
+std::optional<std::string> DataFileCommand(std::string_view stem, std::string_view extension, bool quoted) {
     std::string command = AssociationFor(extension);
     if (command.size() < kShortestAssociation) return std::nullopt;
+    if (quoted) QuoteFileWords(command);
     for (size_t at = 0; (at = FindChar<char>(command, '^', at)) != npos; at += stem.size())
         command.replace(at, 1, stem);
 
@@ -75,7 +86,7 @@ std::optional<std::string> AssociatedCommand(std::string_view file, bool isProgr
 
     const bool hasDot = SplitPath(name).Name.find('.') != npos;
     const std::string_view stem = hasDot ? name.substr(0, name.rfind('.')) : name;
-    if (!extension.empty() || !isProgram) return DataFileCommand(hasDot ? stem : file, extension);
+    if (!extension.empty() || !isProgram) return DataFileCommand(hasDot || quoted ? stem : file, extension, quoted);
 
     const std::string quote = quoted ? "\"" : "";
     return quote + std::string(stem) + ".EXE" + quote + std::string(file.substr(word.size()));

@@ -119,7 +119,11 @@ private:
         return Start(appPaths_, Joined(Quoted<Char>(*path), request_.Parameters));
     }
 
-    bool TryAsGiven() { return Start(asGiven_, Joined(Quoted<Char>(request_.Program), request_.Parameters)); }
+    /// A registered program whose command is too long must not give way to another of the same name.
+    bool TryAsGiven() {
+        return last_.ErrorCode != kCommandTooLong &&
+               Start(asGiven_, Joined(Quoted<Char>(request_.Program), request_.Parameters));
+    }
 
     /// Windows NT 3 may not find a quoted program.
     bool TryUnquoted() {

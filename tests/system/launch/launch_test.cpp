@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "base/com_ptr.h"
+#include "base/file_io.h"
 #include "native/services.h"
 #include "system/launch/account_access.h"
 #include "system/launch/association.h"
@@ -92,6 +93,7 @@ TEST_CASE("system/launch: commands by association") {
     CHECK(AssociatedCommand("x.exe a.txt", false) == "x.exe a.txt");
     CHECK(AssociatedCommand("setup /q", true) == "setup.EXE /q");
     CHECK(AssociatedCommand(R"(C:\my.dir\a.b.zqa)", false) == R"(view.exe C:\my.dir\a.b.zqa)");
+    CHECK(AssociatedCommand(R"("C:\my dir\a.zqa")", false) == R"(view.exe "C:\my dir\a.zqa")");
     CHECK(!AssociatedCommand("a.zqb", false));
     CHECK(!AssociatedCommand("a.zqc", true));
     for (const char* key : {"zqa", "zqb"}) WriteProfileStringA("Extensions", key, nullptr);
@@ -122,6 +124,26 @@ TEST_CASE("system/launch: a shortcut's target is quoted, and keeps the logon") {
     const auto seam = RefusingWith(ERROR_FILE_NOT_FOUND);
     CHECK(RunAs(zor, "C:\\zor link", "'u', 'd', 'p', 0") == "error 1932");
     CHECK(LowerCased(logons).ends_with(R"(d,p,"c:\windows\system32\cmd.exe" /c exit 9;)"));
+}
+
+TEST_CASE("system/launch: the shell opens what is left, but never for a host's token") {
+    LinkedInterpreter zor;
+    AppendToFile("C:\\left.zqd", "text");
+    MakeShortcut(L"C:\\left.lnk", "C:\\left.zqd", "");
+    zor.Run(R"(RegSetValue(@REGCLASSES, ".zqd", "zqd")
+               RegSetValue(@REGCLASSES, "zqd\shell\open\command", "C:\windows\system32\cmd.exe /c exit"))");
+    const ScopeExit remove([&] {
+        for (const char* file : {"C:\\left.zqd", "C:\\left.lnk"}) DeleteFileA(file);
+        for (const std::string key : {".zqd", "zqd"}) zor.Evaluate("RegDeleteKey(@REGCLASSES, '" + key + "')");
+    });
+    const char* const open = R"(RunEnviron("C:\left", "", @HIDDEN, @GETPROCID))";
+    CHECK(zor.Evaluate(open) == "1");
+    CHECK(zor.Evaluate(R"(Run("C:\left", StrFill("x", 8182)))") == "error 1932");
+
+    OwnedHandle token;
+    REQUIRE(HandOutOwnToken(nullptr, nullptr, nullptr, 0, 0, token.put()));
+    const Restore user(zor.Context().Host.UserToken, token.get());
+    CHECK(zor.Evaluate(open) == "error 1932");
 }
 
 TEST_CASE("system/launch: the own logon starts the program and keeps the host's token") {
