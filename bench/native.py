@@ -1,7 +1,7 @@
 """Binary buffers."""
 import random
 
-from workloads import Linear
+from workloads import Linear, Ratio
 
 
 def on_text(statement):
@@ -28,12 +28,21 @@ Next
 """
 
 
+# Wine brings zlib as a DLL, which gives the bare call.
+BARE_COMPRESS = """
+room = BinaryAlloc(4)
+BinaryPoke4(room, 0, 1000000)
+DllCallCdecl("zlib1.dll", long:"compress2", lpbinary:BinaryAlloc(1000000), lpbinary:room, lpbinary:b, long:BinaryEodGet(b), long:6)
+"""
+COMPRESS = "BinaryComp(b, BinaryAlloc(1000000), 6)"
+
+
 def workloads():
     for name, statement in [
         ("BinaryIndexNc", 'BinaryIndexNc(b, 0, "words and less", @fwdscan)'),
         ("BinaryReplace", 'BinaryReplace(b, "words", "text", 1)'),
         ("BinaryChecksum", "For i = 0 To 2\n    BinaryChecksum(b, i)\nNext"),
-        ("BinaryComp", "BinaryComp(b, BinaryAlloc(1000000), 6)"),
     ]:
         yield Linear(f"{name} on 64 MB", on_text(statement), 64 << 20)
     yield Linear("BinarySort of 200,000 records", sort_records, 200_000, write_records)
+    yield Ratio("BinaryComp against zlib", on_text(COMPRESS)(64 << 20), on_text(BARE_COMPRESS)(64 << 20), 1.2)

@@ -47,6 +47,24 @@ TEST_CASE("dll/dll_services: variables and elements") {
     CHECK(ask(ZOR_GET_VARIABLE_TABLE, nullptr, nullptr, 2, 8000) == 0);
 }
 
+TEST_CASE("dll/dll_services: COM values") {
+    Services ask;
+    ask.Run("v = ObjectType('I2', 7)\na = ArrDimension(1)\na[0] = v");
+    CHECK(ask(ZOR_GET_COM_VALUE, "v", ask.Out, 1, sizeof ask.Out) == 0);
+    CHECK(ask.Text() == "7");
+    CHECK(ask(ZOR_GET_COM_VALUE, "v", ask.Out, 2, sizeof ask.Out) == 0);
+    CHECK(ask.Text() == "I2");
+    CHECK(ask(ZOR_SET_ELEMENT, "a", "0", 0, reinterpret_cast<intptr_t>("new")) == 0);
+
+    ExtArgRecord record{};
+    auto* handler = ask.Export<ZorDllVarHandler>("DllVarHandler");
+    ask.Run("d = ObjectCreate('Scripting.Dictionary')");
+    REQUIRE(handler(ask.Host->ContextHandle(), "d", &record, sizeof record, ZOR_GET_AS_STORED) == 0);
+    REQUIRE((record.Flags == ZOR_VALUE_COM && record.Variant.vt == VT_DISPATCH));
+    ask.Run("Drop(d)");
+    CHECK(record.Variant.pdispVal->Release() == 0);
+}
+
 TEST_CASE("dll/dll_services: buffers") {
     Services ask;
     const auto* byHandle = reinterpret_cast<void*>(987659);

@@ -48,6 +48,14 @@ AddExtender(DirGet() : "{name}.dll", 44) ¶ Calls() => 107
     yield from table("a text in both forms, asked for as a float", 'Add("five")', """
 back = GiveBack(wide) ¶ AsFloat(ChrHexToUnicode("31003200")) : " " : VarType(back) => a2:120 128
 """)
+    yield from table("COM values", 'Add("four")', """
+d = ObjectCreate("Scripting.Dictionary") ¶ Describe(d, ObjectType("I2", 7)) => 200:vt9 200:vt2
+d.Add("key", 5) ¶ same = GiveBack(d) ¶ Drop(d) ¶ same.Item("key") => 5
+""")
+    yield from table("COM values for an old interface", 'Add("three")', """
+Describe(ObjectType("I2", 7), ObjectType("BSTR", "ab"), ObjectType("ARRAY", list)) => 1:7 2:ab 100:3x0
+list[0] = ObjectType("I2", 7) ¶ Reverse(list) ¶ list[2] : VarType(list[2]) => 71
+""")
     yield from table("the example", 'AddExtender(Environment("ZOR_BIN") : "greeter.dll")', """
 Greet("you") : Greetings() => Hello, you!1
 numbers = Squares(@dozen) ¶ numbers[11] => 121.0
