@@ -41,14 +41,20 @@ std::string DoIniReadPvt(InterpreterContext& context, Text<char> section, Text<c
     });
 }
 
+/// UTF-16 is to be preferred: Wine hands an ANSI broadcast's text on as if it were UTF-16.
+template <typename Char>
+void AnnounceChange(const std::basic_string<Char>& section) {
+    ForChar<Char>(SendMessageA, SendMessageW)(HWND_BROADCAST, WM_WININICHANGE, 0,
+                                              reinterpret_cast<LPARAM>(section.c_str()));
+}
+
 bool DoIniWrite(Text<char> section, Text<char> key, Text<char> value) {
     if (IsFlushRequest(section, key, value)) {
         WriteProfileStringA(nullptr, nullptr, nullptr);  // answers FALSE even when it worked
         return true;
     }
     if (!WriteProfileStringA(section.c_str(), key.c_str(), value.c_str())) return false;
-    const std::string announced = section.str();  // the receivers must not see the string heap
-    SendMessageA(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(announced.c_str()));
+    Platform.IsWinNT ? AnnounceChange(ToWide(section)) : AnnounceChange(section.str());
     return true;
 }
 

@@ -4,9 +4,11 @@
 
 #include "engine/value.h"
 #include "engine/variable_table.h"
+#include "interaction/foreground.h"
 #include "library/clock.h"
 #include "library/item_list.h"
 #include "library/notices.h"
+#include "support/linked_interpreter.h"
 
 namespace zor {
 namespace {
@@ -23,6 +25,26 @@ InterpreterContext* waiting;
 
 void CALLBACK StopWaiting(HWND, UINT, UINT_PTR, DWORD) {
     waiting->Stop.StopFlag = true;
+}
+
+std::string events;
+
+BOOL WINAPI RecordBlock(BOOL block) {
+    events += block ? "block " : "allow ";
+    return TRUE;
+}
+
+void CALLBACK CloseNotice(HWND, UINT, UINT_PTR timer, DWORD) {
+    const HWND box = FindWindowA(nullptr, "Last words");
+    if (!box) return;
+    KillTimer(nullptr, timer);
+    events += "box ";
+    PostMessageA(box, WM_CLOSE, 0, 0);
+}
+
+LRESULT CALLBACK RecordAnnouncement(HWND window, UINT message, WPARAM word, LPARAM parameter) {
+    if (message == WM_WININICHANGE) events += reinterpret_cast<const char*>(parameter);
+    return DefWindowProcA(window, message, word, parameter);
 }
 
 }  // namespace
@@ -92,6 +114,24 @@ TEST_CASE("library/notices: only an accepted log-off stops the script, and witho
     CHECK(LogOff(context, AcceptPlannedLogOff));
     CHECK(context.Stop.StopFlag);
     CHECK(context.Stop.BreakNotice == 0);
+}
+
+TEST_CASE("library/notices: the user can answer Terminate's box although input is ignored") {
+    const Restore recorder(BlockInputEntry(), RecordBlock);
+    LinkedInterpreter interpreter;
+    events.clear();
+    SetTimer(nullptr, 0, 20, CloseNotice);
+    interpreter.Run("IgnoreInput(@TRUE)\nTerminate(1, 'Last words', 'why')");
+    CHECK(events.find("block allow box block ") != npos);
+}
+
+TEST_CASE("library/ini_files: only a write to WIN.INI is announced, by the name of its section") {
+    LinkedInterpreter interpreter;
+    SetWindowLongPtrA(interpreter.Window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordAnnouncement));
+    events.clear();
+    CHECK(interpreter.Run("IniWrite('ZorNews', 'a', 1)\nIniDelete('ZorNews', @WHOLESECTION)\nIniWrite('', '', '')") ==
+          0);
+    CHECK(events == "ZorNews");
 }
 
 }  // namespace zor
