@@ -1,4 +1,4 @@
-"""The scripts of examples/ that need nobody at the keyboard."""
+"""The scripts of examples/."""
 from cases import Case
 from project import ROOT
 
@@ -13,3 +13,5 @@ def cases():
     yield example("notepad.qrt", ["Dear Sir, thank you."])
     yield example("largest-files.qrt", ["       100  b", "        20  d", "         3  c"],
                   files={"a": b"x", "b": b"x" * 100, "c": b"x" * 3, "d": b"x" * 20})
+    yield example("dialog.qrt", ["Office documents: Contracts, Invoices to File server, keeping 14"],
+                  drive="window Nightly backup\nkey 13\n")
