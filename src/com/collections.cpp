@@ -38,10 +38,13 @@ ComPtr<IEnumVARIANT> OpenComEnumerator(InterpreterContext& context, CComObjectAg
 /// False at the end, and on an error.
 bool NextItem(InterpreterContext& context, const ComPtr<IEnumVARIANT> enumerator, Value& element) {
     ServerVariant item;
-    ULONG count = 0;
+    ULONG count = 1;  // not every enumerator sets it
     const HRESULT result = enumerator->Next(1, &item, &count);
     if (FAILED(result)) return context.FailIfClear(Error::CannotEnumerate);
-    return result != S_FALSE && SetFromVariant(context, element, item);
+
+    // One that reports success but delivers nothing would be asked for ever.
+    const bool nothing = item.vt == VT_EMPTY && (result != S_OK || count == 0);
+    return result != S_FALSE && !nothing && SetFromVariant(context, element, item);
 }
 
 /// The same for an array, of which only one of one dimension can be walked. At the end `index` is 0 again.

@@ -5,7 +5,7 @@
 namespace zor {
 
 STDMETHODIMP InterfaceDataDispatch::GetTypeInfoCount(UINT* count) {
-    if (!count) return E_POINTER;
+    if (!count) return E_INVALIDARG;
     *count = 0;
     return S_OK;
 }

@@ -21,8 +21,9 @@ struct EventState : SubsystemState {
 /// What an object calls to raise the events of its default source interface.
 class CComSink : public ComClass<IDispatch> {
 public:
-    CComSink(InterpreterContext& context, ComPtr<IDispatch> source, ComPtr<ITypeInfo> events, const IID& eventsId)
-        : context_(context), source_(std::move(source)), events_(std::move(events)), eventsId_(eventsId) {}
+    CComSink(InterpreterContext& context, ComPtr<IDispatch> source, ComPtr<ITypeInfo> events, const TypeAttributes& attributes)
+        : context_(context), source_(std::move(source)), events_(std::move(events)), eventsId_(attributes->guid),
+          lateBound_(attributes->typekind == TKIND_DISPATCH || (attributes->wTypeFlags & (TYPEFLAG_FDISPATCHABLE | TYPEFLAG_FDUAL))) {}
 
     bool AddEvent(std::shared_ptr<CEventHandler> handler) {
         constexpr std::string_view kLabel = "CComSink::AddEvent";
@@ -82,7 +83,8 @@ public:
     }
 
 private:
-    void* FindInterface(REFIID id) override { return ComClass::FindInterface(id == eventsId_ ? IID_IDispatch : id); }
+    /// An object would call the methods of any other kind of interface directly, and the sink does not have them.
+    void* FindInterface(REFIID id) override { return ComClass::FindInterface(id == eventsId_ && lateBound_ ? IID_IDispatch : id); }
 
     bool Describe(const std::wstring& name, ComMemberDesc& event, std::string_view label) {
         const HRESULT result = FindEventDispid(events_.get(), name, event);
@@ -112,6 +114,7 @@ private:
     ComPtr<IDispatch> source_;
     const ComPtr<ITypeInfo> events_;
     const IID eventsId_;
+    const bool lateBound_;  // the source interface is an IDispatch
     std::map<DISPID, std::shared_ptr<CEventHandler>> handlers_;
 
     // While it is connected.
@@ -130,7 +133,7 @@ std::shared_ptr<CComSink> CreateObjectSink(InterpreterContext& context, ComObjec
     if (!attributes) return nullptr;
 
     const auto close = [](CComSink* sink) { ComPtr<CComSink>::Adopt(sink)->Close(); };
-    return {new CComSink(context, object.Dispatch, events, attributes->guid), close};
+    return {new CComSink(context, object.Dispatch, events, attributes), close};
 }
 
 bool DoObjectEventAdd(InterpreterContext& context, Value& object, Text<wchar_t> event, Text<char> function) {

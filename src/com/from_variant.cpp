@@ -1,4 +1,5 @@
 // The integer, float and text forms of COM values. A reference is judged by what it refers to.
+#include <cfloat>
 #include <cmath>
 
 #include "com/com_values.h"
@@ -46,8 +47,9 @@ bool Coerce(InterpreterContext& context, VARIANT value, VARTYPE type, Variant& r
 /// A single is cut to six decimals, which hides the digits that widening it would invent.
 double FloatOf(const VARIANT& number) {
     if (number.vt == VT_R8) return number.dblVal;
-    const auto millionths = static_cast<float>(number.fltVal * 1000000.0);
-    return std::floor(static_cast<double>(millionths)) * 0.000001;
+    const double millionths = number.fltVal * 1000000.0;
+    if (std::fabs(millionths) > FLT_MAX) return number.fltVal;
+    return std::floor(static_cast<double>(static_cast<float>(millionths))) * 0.000001;
 }
 
 bool VariantToInteger(InterpreterContext& context, const VARIANT& value, int32_t& integer) {
@@ -101,8 +103,9 @@ template <typename Char>
 bool AddTextForm(InterpreterContext& context, ValueFields& value) {
     std::wstring text;
     if (!VariantToString(context, ReferentOf(value), text)) return false;
-    const HeapOffset offset =
-        AllocateText<Char>(context, Convert<Char, wchar_t>(text, context.Settings.ContextCodePage));
+    const String<Char> converted = Convert<Char, wchar_t>(text, context.Settings.ContextCodePage);
+    if (converted.empty() && !text.empty()) return context.Fail(Error::NotConvertibleToUnicode);
+    const HeapOffset offset = AllocateText<Char>(context, converted);
     if (!offset) return false;
     *ForChar<Char>(&value.AnsiText, &value.WideText) = offset;
     value.Flags |= ForChar<Char>(kAnsiText, kWideText);

@@ -1,5 +1,7 @@
 // Member expressions: `object.Member(arguments).Member`, and as a statement `object.Member = value`.
 // The token holds the first name and the names that follow it without a break; the rest is read from the line.
+#include <forward_list>
+
 #include "com/member_call.h"
 #include "com/subscripts.h"
 #include "engine/evaluator.h"
@@ -104,17 +106,18 @@ private:
     }
 
     bool CallMembers(ComObjectHolder& root, Value& result) {
-        std::unique_ptr<ComObjectHolder> link;
+        // The whole chain lives until its last call has returned: many objects die with their parent.
+        std::forward_list<ComObjectHolder> links;
         for (;;) {
             MemberCall call;
             ServerVariant value;
-            if (!ReadCall(call) || !InvokeMember(context_, link ? *link : root, call, value)) return false;
+            if (!ReadCall(call) || !InvokeMember(context_, links.empty() ? root : links.front(), call, value)) return false;
             if (call.PutValue) return true;
             if (!MemberFollows()) return SetFromVariant(context_, result, value);
 
             ComPtr next = DispatchOfVariant(value);
             if (!next) return context_.Fail(Error::NotAnObject);
-            link = std::make_unique<ComObjectHolder>(std::move(next));
+            links.emplace_front(std::move(next));
         }
     }
 

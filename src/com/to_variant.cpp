@@ -100,7 +100,12 @@ bool PlainValueToVariant(InterpreterContext& context, const ValueFields& value, 
     }
     if (value.Has(kInteger)) return IntegerToVariant(context, value.Integer, type, result);
     if (value.Has(kWideText)) return TextToVariant(context, TextOf<wchar_t>(context, value), type, result);
-    return TextToVariant(context, ToWide(TextOf<char>(context, value), context.Settings.ContextCodePage), type, result);
+
+    // Under a code page that the system does not know, the server must not get an empty text instead.
+    const Text<char> text = TextOf<char>(context, value);
+    const std::wstring wide = ToWide(text, context.Settings.ContextCodePage);
+    if (wide.empty() && !text.empty()) return context.Fail(Error::OleMemory);
+    return TextToVariant(context, wide, type, result);
 }
 
 }  // namespace

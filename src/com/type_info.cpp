@@ -70,14 +70,15 @@ ComMemberDesc FuncDescToMemberDesc(ITypeInfo* owner, const FUNCDESC& function) {
 
     ComMemberDesc member;
     member.Id = function.memid;
-    member.OptionalCount = collects ? 0 : function.cParamsOpt;
+    member.OptionalCount = collects ? 1 : function.cParamsOpt;
     member.ReturnType = TypeDescToVarType(owner, function.elemdescFunc.tdesc);
     member.FirstPutKind = static_cast<WORD>(function.invkind);
-    for (int number = 0; number < function.cParams - collects; ++number) {
+    for (int number = 0; number < function.cParams; ++number) {
         const ELEMDESC& parameter = function.lprgelemdescParam[number];
         const USHORT direction = parameter.paramdesc.wParamFlags & (PARAMFLAG_FIN | PARAMFLAG_FOUT);
         member.Parameters.push_back({TypeDescToVarType(owner, parameter.tdesc), direction});
     }
+    if (collects && !member.Parameters.empty()) member.Parameters.back().Type = VT_EMPTY;
     return member;
 }
 
