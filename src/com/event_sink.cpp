@@ -21,9 +21,14 @@ struct EventState : SubsystemState {
 /// What an object calls to raise the events of its default source interface.
 class CComSink : public ComClass<IDispatch> {
 public:
-    CComSink(InterpreterContext& context, ComPtr<IDispatch> source, ComPtr<ITypeInfo> events, const TypeAttributes& attributes)
-        : context_(context), source_(std::move(source)), events_(std::move(events)), eventsId_(attributes->guid),
-          lateBound_(attributes->typekind == TKIND_DISPATCH || (attributes->wTypeFlags & (TYPEFLAG_FDISPATCHABLE | TYPEFLAG_FDUAL))) {}
+    CComSink(InterpreterContext& context, ComPtr<IDispatch> source, ComPtr<ITypeInfo> events,
+             const TypeAttributes& attributes)
+        : context_(context),
+          source_(std::move(source)),
+          events_(std::move(events)),
+          eventsId_(attributes->guid),
+          lateBound_(attributes->typekind == TKIND_DISPATCH ||
+                     (attributes->wTypeFlags & (TYPEFLAG_FDISPATCHABLE | TYPEFLAG_FDUAL))) {}
 
     bool AddEvent(std::shared_ptr<CEventHandler> handler) {
         constexpr std::string_view kLabel = "CComSink::AddEvent";
@@ -84,7 +89,9 @@ public:
 
 private:
     /// An object would call the methods of any other kind of interface directly, and the sink does not have them.
-    void* FindInterface(REFIID id) override { return ComClass::FindInterface(id == eventsId_ && lateBound_ ? IID_IDispatch : id); }
+    void* FindInterface(REFIID id) override {
+        return ComClass::FindInterface(id == eventsId_ && lateBound_ ? IID_IDispatch : id);
+    }
 
     bool Describe(const std::wstring& name, ComMemberDesc& event, std::string_view label) {
         const HRESULT result = FindEventDispid(events_.get(), name, event);

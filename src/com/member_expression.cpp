@@ -111,7 +111,8 @@ private:
         for (;;) {
             MemberCall call;
             ServerVariant value;
-            if (!ReadCall(call) || !InvokeMember(context_, links.empty() ? root : links.front(), call, value)) return false;
+            if (!ReadCall(call) || !InvokeMember(context_, links.empty() ? root : links.front(), call, value))
+                return false;
             if (call.PutValue) return true;
             if (!MemberFollows()) return SetFromVariant(context_, result, value);
 

@@ -1,4 +1,4 @@
-"""A COMCONTROL with the system's browser in it."""
+"""A COMCONTROL with the system's browser or the test server in it."""
 import struct
 
 from cases import Case, expand_table
@@ -45,6 +45,26 @@ Echo(StrCat(event, " ", number, " ", info.identifier, " ", info.eventname, " ", 
 info.parameters(7).value = 1
 """
 
+# The control must raise its event while the procedure is not running, so another object's handler makes it.
+ANSWER = """If event == 0
+    DialogObject(h, 1, 1, "Ask", 7)
+    hosted = DialogObject(h, 1, 3)
+    other = hosted.Child
+    ObjectEventAdd(other, "Ping", "Raise")
+    other.Post(1)
+    Return -1
+EndIf
+Echo(info.parameters(1).value : " " : info.parameters(2).value : " " : info.parameters(3).value)
+For n = 1 To info.count
+    info.parameters(n).value = "1"
+Next
+info.return = "back"
+Return 5"""
+RAISE = """#DefineSubroutine Raise()
+Echo(hosted.Fire(2, "rva", BOOL:0, "text", 4))
+#EndSubroutine
+"""
+
 
 def cases():
     for case in expand_table(Case("request", files={"red.bmp": RED_BITMAP}), REQUESTS.splitlines()):
@@ -59,6 +79,8 @@ def cases():
     yield Case("an event reaches the procedure, which ends the dialog",
                script(EVENT + "Return 5", "file:///c:/none.htm") + "Echo(result)\n", ["14 1 77 BeforeNavigate2 7", "5"],
                tags={"win98"})
+    yield Case("the procedure's changes go back to the control", RAISE + script(ANSWER, "ZorTest.Probe"),
+               ["0 text 4", "1 &BOOL=-1 BSTR=text &ANY:BSTR=1 -> BSTR=back"])
     yield Case("Exit in an event ends the script", script(EVENT + "Exit", "file:///c:/none.htm") + "Echo(result)\n",
                ["14 1 77 BeforeNavigate2 7"])
     yield Case("the control's object outlives the dialog",
