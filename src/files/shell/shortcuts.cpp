@@ -1,4 +1,6 @@
 // Making, changing and reading shortcut files through the shell's link object.
+#include "files/shell/shortcuts.h"
+
 #include <shlobj.h>
 
 #include "base/com_ptr.h"
@@ -19,37 +21,37 @@ constexpr std::string_view kRemove = "-1";
 /// The shell's show command for each show mode of a script. Mode 0 changes nothing.
 constexpr std::array kShowCommands = {0, SW_SHOWMINNOACTIVE, SW_SHOWNORMAL, SW_SHOWMAXIMIZED};
 
-/// Calls `use(link, file)` with a link object that holds the shortcut, or with a new one.
+/// Calls `use(link, file)` with a link object that holds the shortcut, or with a new one. Gives the error that
+/// kept it from doing so, if any.
 template <typename Use>
-bool WithShellLink(InterpreterContext& context, const std::wstring& path, std::optional<ShortcutType> type,
-                   Purpose purpose, Use use) {
-    if (path.size() >= MAX_PATH) {
-        return context.Fail(purpose == Purpose::Make ? Error::ShortcutSaveFailed : Error::ShortcutLoadFailed);
-    }
-    if (FAILED(CoInitialize(nullptr))) return context.Fail(Error::ShortcutComFailed);
+std::optional<MessageId> WithShellLink(const std::wstring& path, std::optional<ShortcutType> type, Purpose purpose,
+                                       Use use) {
+    if (path.size() >= MAX_PATH)
+        return purpose == Purpose::Make ? Error::ShortcutSaveFailed : Error::ShortcutLoadFailed;
+    if (FAILED(CoInitialize(nullptr))) return Error::ShortcutComFailed;
     const ScopeExit uninitialize([] { CoUninitialize(); });
 
     ComPtr<IShellLinkA> link;
     const CLSID& linkClass = type == ShortcutType::Folder ? CLSID_FolderShortcut : CLSID_ShellLink;
     if (FAILED(CoCreateInstance(linkClass, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void()))) {
-        return context.Fail(Error::ShortcutCreateFailed);
+        return Error::ShortcutCreateFailed;
     }
     const auto file = link.As<IPersistFile>();
-    if (!file) return context.Fail(Error::ShortcutQueryFailed);
-    if (purpose != Purpose::Make && FAILED(file->Load(path.c_str(), STGM_READ))) {
-        return context.Fail(Error::ShortcutLoadFailed);
-    }
+    if (!file) return Error::ShortcutQueryFailed;
+    if (purpose != Purpose::Make && FAILED(file->Load(path.c_str(), STGM_READ))) return Error::ShortcutLoadFailed;
     use(*link.get(), *file.get());
-    return !context.Failed();
+    return std::nullopt;
 }
 
 template <typename Change>
 bool EditShortcutFile(InterpreterContext& context, const std::wstring& path, std::optional<ShortcutType> type,
                       Purpose purpose, Change change) {
-    return WithShellLink(context, path, type, purpose, [&](IShellLinkA& link, IPersistFile& file) {
+    bool saved = false;
+    const auto error = WithShellLink(path, type, purpose, [&](IShellLinkA& link, IPersistFile& file) {
         change(link);
-        if (FAILED(file.Save(path.c_str(), TRUE))) context.Fail(Error::ShortcutSaveFailed);
+        saved = SUCCEEDED(file.Save(path.c_str(), TRUE));
     });
+    return saved || context.Fail(error.value_or(Error::ShortcutSaveFailed));
 }
 
 /// The shortcut's full path, looked for in the system's search order; empty when there is none.
@@ -117,25 +119,31 @@ bool DoShortcutExtra(InterpreterContext& context, Text<char> name, Text<char> de
     });
 }
 
-std::string DescribeLink(IShellLinkA& link) {
-    constexpr int kRoom = kMaxTextLength + 1;
-    char target[kRoom] = {}, arguments[kRoom] = {}, folder[kRoom] = {}, description[kRoom] = {}, icon[kRoom] = {};
+ShortcutFields ReadFields(IShellLinkA& link, int longest) {
+    const auto read = [longest](auto get) {
+        // One byte is kept back, because a text that fills the room may come without a terminator.
+        std::string room(longest + 1, 0);
+        get(room.data(), longest);
+        return std::string(room.c_str());
+    };
+    ShortcutFields fields;
     WIN32_FIND_DATAA found;
-    int show = 0, iconIndex = 0;
-    WORD hotkey = 0;
-    // The last byte is kept back, because a text that fills the room may come without a terminator.
-    link.GetPath(target, kRoom - 1, &found, 0);
-    link.GetArguments(arguments, kRoom - 1);
-    link.GetWorkingDirectory(folder, kRoom - 1);
-    link.GetShowCmd(&show);
-    link.GetDescription(description, kRoom - 1);
-    if (FAILED(link.GetHotkey(&hotkey))) hotkey = 0;
-    link.GetIconLocation(icon, kRoom - 1, &iconIndex);
+    fields.Target = read([&](char* text, int size) { link.GetPath(text, size, &found, 0); });
+    fields.Arguments = read([&](char* text, int size) { link.GetArguments(text, size); });
+    fields.Directory = read([&](char* text, int size) { link.GetWorkingDirectory(text, size); });
+    fields.Description = read([&](char* text, int size) { link.GetDescription(text, size); });
+    fields.IconFile = read([&](char* text, int size) { link.GetIconLocation(text, size, &fields.IconIndex); });
+    link.GetShowCmd(&fields.Show);
+    if (FAILED(link.GetHotkey(&fields.Hotkey))) fields.Hotkey = 0;
+    return fields;
+}
 
-    const auto command = std::ranges::find(kShowCommands, show);
+std::string Describe(const ShortcutFields& fields) {
+    const auto command = std::ranges::find(kShowCommands, fields.Show);
     const int showMode = command == kShowCommands.end() ? 0 : static_cast<int>(command - kShowCommands.begin());
-    return Format("%s\t%s\t%s\t%d\t%s\t%s\t%s\t%d", target, arguments, folder, showMode, description,
-                  HotkeyToText(hotkey).c_str(), icon, iconIndex);
+    return Format("%s\t%s\t%s\t%d\t%s\t%s\t%s\t%d", fields.Target.c_str(), fields.Arguments.c_str(),
+                  fields.Directory.c_str(), showMode, fields.Description.c_str(), HotkeyToText(fields.Hotkey).c_str(),
+                  fields.IconFile.c_str(), fields.IconIndex);
 }
 
 std::string DoShortcutInfo(InterpreterContext& context, Text<char> name, std::optional<ShortcutType> type) {
@@ -143,13 +151,20 @@ std::string DoShortcutInfo(InterpreterContext& context, Text<char> name, std::op
     const std::wstring path = SearchShortcut(name, type);
     if (path.empty()) return context.Fail(Error::ShortcutNotFound);
 
-    std::string fields;
-    WithShellLink(context, path, type, Purpose::Change,
-                  [&](IShellLinkA& link, IPersistFile&) { fields = DescribeLink(link); });
-    return fields;
+    ShortcutFields fields;
+    const auto read = [&](IShellLinkA& link, IPersistFile&) { fields = ReadFields(link, kMaxTextLength); };
+    if (const auto error = WithShellLink(path, type, Purpose::Change, read)) return context.Fail(*error);
+    return Describe(fields);
 }
 
 }  // namespace
+
+std::optional<ShortcutFields> ReadShortcut(const std::wstring& path, int longest) {
+    std::optional<ShortcutFields> fields;
+    WithShellLink(path, ShortcutType::Link, Purpose::Change,
+                  [&](IShellLinkA& link, IPersistFile&) { fields = ReadFields(link, longest); });
+    return fields;
+}
 
 BUILTIN(ShortcutEdit, Bind<DoShortcutEdit<Purpose::Change>>);
 BUILTIN(ShortcutExtra, Bind<DoShortcutExtra>);

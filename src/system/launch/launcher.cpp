@@ -5,9 +5,9 @@
 #include "base/paths.h"
 #include "engine/errors.h"
 #include "engine/texts.h"
+#include "files/shell/shortcuts.h"
 #include "system/launch/messages.h"
 #include "system/launch/registrations.h"
-#include "system/launch/shortcut_target.h"
 
 namespace zor {
 namespace {
@@ -172,17 +172,18 @@ private:
 
     /// What the shortcut says holds over what the script asked for.
     bool RunShortcut(Text<Char> path) {
-        const auto target = ReadShortcutTarget(Convert<wchar_t, Char>(path));
-        shortcutUnreadable_ = !target;
-        if (!target) return false;
+        // Arguments that fill this room make a command that is refused, so that cut ones never run.
+        const auto link = ReadShortcut(Convert<wchar_t, Char>(path), kMaxCommandLine);
+        shortcutUnreadable_ = !link || link->Target.empty();
+        if (shortcutUnreadable_) return false;
 
         const auto convert = [&](const std::string& own, Text<Char> otherwise) {
             return own.empty() ? otherwise.str() : Convert<Char, char>(own, context_.Settings.ContextCodePage);
         };
-        AnnounceLaunch(context_, target->Show);
+        AnnounceLaunch(context_, link->Show);
         const auto command =
-            Joined(Quoted<Char>(convert(target->Path, {})), convert(target->Arguments, request_.Parameters));
-        return Start(shortcut_, command, convert(target->Directory, request_.Directory), target->Show);
+            Joined(Quoted<Char>(convert(link->Target, {})), convert(link->Arguments, request_.Parameters));
+        return Start(shortcut_, command, convert(link->Directory, request_.Directory), link->Show);
     }
 
     Launch OpenWithShell(const Char* path) const {

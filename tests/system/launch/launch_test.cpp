@@ -1,8 +1,3 @@
-#include <windows.h>
-
-#include <shlobj.h>
-
-#include "base/com_ptr.h"
 #include "base/file_io.h"
 #include "native/services.h"
 #include "system/launch/account_access.h"
@@ -65,18 +60,6 @@ BOOL WINAPI WriteSecurity(HANDLE, PSECURITY_INFORMATION, PSECURITY_DESCRIPTOR de
     return TRUE;
 }
 
-void MakeShortcut(const wchar_t* path, const char* target, const char* arguments) {
-    CoInitialize(nullptr);
-    const ScopeExit uninitialize([] { CoUninitialize(); });
-    ComPtr<IShellLinkA> link;
-    REQUIRE(
-        SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void())));
-    link->SetPath(target);
-    link->SetArguments(arguments);
-    link->SetShowCmd(SW_SHOWMINNOACTIVE);
-    REQUIRE(SUCCEEDED(link.As<IPersistFile>()->Save(path, FALSE)));
-}
-
 }  // namespace
 
 TEST_CASE("system/launch: placeholders of an open command") {
@@ -117,7 +100,7 @@ TEST_CASE("system/launch: a refused logon is retried once, and never runs as the
 
 TEST_CASE("system/launch: a shortcut's target is quoted, and keeps the logon") {
     LinkedInterpreter zor;
-    MakeShortcut(L"C:\\zor link.lnk", "C:\\windows\\system32\\cmd.exe", "/c exit 9");
+    zor.Run(R"(ShortcutMake("C:\zor link.lnk", "C:\windows\system32\cmd.exe", "/c exit 9", "", @ICON))");
     const ScopeExit remove([] { DeleteFileA("C:\\zor link.lnk"); });
     CHECK(zor.Evaluate("RunEnviron('C:\\zor link', '/c exit 1', @HIDDEN, @GETEXITCODE)") == "9");
 
@@ -129,8 +112,8 @@ TEST_CASE("system/launch: a shortcut's target is quoted, and keeps the logon") {
 TEST_CASE("system/launch: the shell opens what is left, but never for a host's token") {
     LinkedInterpreter zor;
     AppendToFile("C:\\left.zqd", "text");
-    MakeShortcut(L"C:\\left.lnk", "C:\\left.zqd", "");
-    zor.Run(R"(RegSetValue(@REGCLASSES, ".zqd", "zqd")
+    zor.Run(R"(ShortcutMake("C:\left.lnk", "C:\left.zqd", "", "", @ICON)
+               RegSetValue(@REGCLASSES, ".zqd", "zqd")
                RegSetValue(@REGCLASSES, "zqd\shell\open\command", "C:\windows\system32\cmd.exe /c exit"))");
     const ScopeExit remove([&] {
         for (const char* file : {"C:\\left.zqd", "C:\\left.lnk"}) DeleteFileA(file);
