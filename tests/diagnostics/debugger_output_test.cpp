@@ -7,6 +7,9 @@
 namespace zor {
 namespace {
 
+// Sending raises a system exception, which emulation does not survive while the listener's thread exists.
+constexpr bool kEmulated = sizeof(void*) == 4;
+
 /// Listens as such viewers do: a sender waits until the shared page is free, fills it and signals.
 class OutputListener {
 public:
@@ -61,13 +64,14 @@ std::string OutputOf(LinkedInterpreter& interpreter, std::string_view script) {
 
 }  // namespace
 
-TEST_CASE("diagnostics/debugger_output: DebugData") {
+TEST_CASE("diagnostics/debugger_output: DebugData" * doctest::skip(kEmulated)) {
     LinkedInterpreter interpreter;
     interpreter.Context().Settings.LogMode = 0;
     CHECK(OutputOf(interpreter, "DebugData('step', 6 * 7)") == "DebugData:step 42\r\n");
 }
 
-TEST_CASE("diagnostics/debugger_output: a trace, with a record that is longer than the shared page") {
+TEST_CASE("diagnostics/debugger_output: a trace, with a record that is longer than the shared page" *
+          doctest::skip(kEmulated)) {
     LinkedInterpreter interpreter;
     const std::string output = OutputOf(interpreter,
                                         "DebugTrace(104, 1)\n"
