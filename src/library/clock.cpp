@@ -23,7 +23,7 @@ SYSTEMTIME Now(Clock* clock = GetLocalTime) {
 
 template <size_t Longest>
 std::string IntlText(const char* key, const char* fallback) {
-    char text[Longest + 1] = "";
+    char text[Longest + 1]{};
     GetProfileStringA(kIntlSection, key, fallback, text, sizeof text);
     return text;
 }
