@@ -49,10 +49,10 @@ def limit_memory():
     resource.setrlimit(resource.RLIMIT_DATA, (1 << 30, 1 << 30))
 
 
-def fuzz(worker, programs, seed, first, batches, seconds):
+def fuzz(worker, programs, seed, first, batches, seconds, name="fuzz"):
     """Gives the number of inputs run and a line for each finding. Odd workers run under code page 932."""
     inputs, findings, end = 0, [], first + batches
-    with Wine(f"fuzz{worker}", environment=japanese_locale() if worker % 2 else None) as wine:
+    with Wine(f"{name}{worker}", environment=japanese_locale() if worker % 2 else None) as wine:
         (wine.prefix / "dosdevices/z:").unlink(missing_ok=True)
         root = prepare(wine, programs)
         deadline = time.monotonic() + seconds
