@@ -32,6 +32,9 @@ BOOL CALLBACK EnumIconLangProc(HMODULE, const char*, const char*, WORD language,
 }  // namespace
 
 IconGroups::IconGroups(InterpreterContext& context, const std::string& fullPath) : context_(context) {
+    const OwnedHandle file = OpenForReading(fullPath, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (file) fileSize_ = GetFileSizeByHandle(file.get()).value_or(0);
+
     // The dot keeps the system from loading NAME.DLL in place of NAME.
     const std::string name = FindChar(SplitPath<char>(fullPath).Name, '.') == npos ? fullPath + '.' : fullPath;
     module_.reset(LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
@@ -91,6 +94,10 @@ std::string_view IconGroups::BytesOfResource(HRSRC resource) const {
     // On the NT family a resource's handle is the address of its directory entry.
     const void* const file = blockOf(Platform.IsWinNT ? static_cast<const void*>(resource) : bytes);
     if (blockOf(bytes) != file || blockOf(bytes + size - 1) != file) return {};
+
+    // A file that is mapped as it stands (the handle is odd then) reads as zeros from its end to that of the page.
+    const bool flat = Platform.IsWinNT && (reinterpret_cast<uintptr_t>(module_.get()) & 1);
+    if (flat && std::cmp_greater(bytes + size - static_cast<const char*>(file), fileSize_)) return {};
     return {bytes, size};
 }
 

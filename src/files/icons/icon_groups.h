@@ -34,6 +34,7 @@ private:
 
     InterpreterContext& context_;
     OwnedModule module_;
+    uint64_t fileSize_ = 0;
     std::vector<IconGroup> names_;
 };
 
