@@ -111,7 +111,11 @@ std::string DoBinaryTagExtr(InterpreterContext& context, Text<char> structure, i
     const BinarySlot* buffer = ParseBlock(context, structure, tag);
     if (!buffer) return {};
     const std::string_view text = UpToTerminator(buffer->Data + tag.TextOffset(), tag.TextLength);
-    return flags & kJoinLines ? JoinLines(text) : std::string(text);
+    try {
+        return flags & kJoinLines ? JoinLines(text) : std::string(text);
+    } catch (const std::bad_alloc&) {
+        return context.Fail(Error::TagMemory);
+    }
 }
 
 /// A text that does not fit is no error: the block stays, and the walk goes on behind it.

@@ -106,6 +106,25 @@ TEST_CASE("dll/dll_services: settings, the claim and scrambling") {
     CHECK(ask.Export<ZorMyVariantStrToNum>("MyVariantStrToNum")("STRING", &flags) == -1);
 }
 
+TEST_CASE("dll/dll_services: the host sees what the script has set and opened") {
+    Services ask;
+    ask.Run("IntControl(5, 1, 0, 0, 0)\nIntControl(29, '|', 0, 0, 0)\nIntControl(12, 10, 'Busy now', 0, 0)");
+    CHECK(ask(ZOR_SET_HIDDEN_FILES, nullptr, nullptr, 2) == 1);
+    CHECK(ask(ZOR_SET_HIDDEN_FILES, nullptr, nullptr, 0) == 1);
+    CHECK(ask(ZOR_SET_HIDDEN_FILES, nullptr, nullptr, 2) == 0);
+    CHECK(ask(ZOR_GET_FILE_DELIMITER) == '|');
+    CHECK(ask(ZOR_GET_BREAK_FLAGS) == 10);
+    CHECK(ask(ZOR_GET_BREAK_TEXT, ask.Out, nullptr, 5) == 1);
+    CHECK(ask.Text() == "Busy");
+
+    ask.Run("file = FileOpen('nul', 'write')");
+    REQUIRE(ask(ZOR_GET_VARIABLE, "file", ask.Out, sizeof ask.Out) == 1);
+    const intptr_t file = std::stoi(ask.Text());
+    CHECK(ask(ZOR_IS_SCRIPT_FILE, nullptr, nullptr, file) == file);
+    ask.Run("FileClose(file)");
+    CHECK(ask(ZOR_IS_SCRIPT_FILE, nullptr, nullptr, file) == 0);
+}
+
 TEST_CASE("dll/dll_services: a running script can be given an error, or stopped") {
     Services ask;
     ask.OnEcho = [&] { ask(ZOR_SET_ERROR, nullptr, nullptr, 3062); };
