@@ -3,6 +3,7 @@ import difflib
 import re
 import runpy
 import shutil
+import subprocess
 import time
 from dataclasses import dataclass, field, replace
 from pathlib import Path
@@ -151,4 +152,8 @@ def run_batch(wine, runner, cases, encoding, seconds):
             if not finished:
                 wine.restart()
                 break
-        process.wait()
+        try:
+            process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            wine.restart()

@@ -1,4 +1,5 @@
 """Wine prefixes of the project's own, each with its server and, if need be, an X display."""
+import contextlib
 import fcntl
 import os
 import shutil
@@ -49,6 +50,11 @@ def loader32():
                           'WINELOADERNOEXEC=1 exec qemu-i386 -cpu coreduo -R 0x82000000 -0 "$0" "$0.i386" "$@"\n')
         script.chmod(0o755)
     return script
+
+
+def is_emulated():
+    with exclusively("loader"):
+        return loader32().is_relative_to(CACHE)
 
 
 def japanese_locale():
@@ -116,9 +122,9 @@ class Wine:
                 shutil.rmtree(folder, ignore_errors=True)
                 folder.mkdir()
                 with Wine("template", self.bits, prefix=folder) as wine:
-                    wine.run(["wineboot", "--init"], **SILENT)
+                    wine.insist(["wineboot", "--init"], seconds=600)
                     for key, name, value in SETTINGS:
-                        wine.run(["reg", "add", key, "/v", name, "/d", value, "/f"], check=True, **SILENT)
+                        wine.insist(["reg", "add", key, "/v", name, "/d", value, "/f"], seconds=120)
                 # Wine links the user's folders to the real home folder, which tests must not reach.
                 for link in [path for path in folder.glob("drive_c/users/*/*") if path.is_symlink()]:
                     link.unlink()
@@ -139,7 +145,17 @@ class Wine:
         self.server("--persistent")
         if not self.is_template:
             # Wine's background processes keep the first program's output open, so that one gets none.
-            self.run(["cmd", "/c", "exit"], **SILENT)
+            self.insist(["cmd", "/c", "exit"], seconds=120)
+
+    def insist(self, arguments, seconds):
+        """Runs a step of the set-up, again if need be: under emulation one sometimes dies or stalls."""
+        for _ in range(3):
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                if self.run(arguments, timeout=seconds, **SILENT).returncode == 0:
+                    return
+            self.stop()
+            self.server("--persistent")
+        raise RuntimeError(f"Wine cannot run {arguments[0]} in {self.prefix}")
 
     def run(self, arguments, **options):
         return subprocess.run([self.loader, *map(str, arguments)], env=self.env, **options)

@@ -79,7 +79,7 @@ def cases():
     # Under emulation on a busy machine, the browser has been seen never to announce the navigation.
     yield Case("an event reaches the procedure, which ends the dialog",
                script(EVENT + "Return 5", "file:///c:/none.htm") + "Echo(result)\n", ["14 1 77 BeforeNavigate2 7", "5"],
-               tags={"win98"})
+               tags={"win98", "no-x86"})
     yield Case("the procedure's changes go back to the control", RAISE + script(ANSWER, "ZorTest.Probe"),
                ["0 text 4", "1 &BOOL=-1 BSTR=text &ANY:BSTR=1 -> BSTR=back"])
     yield Case("Exit in an event ends the script", script(EVENT + "Exit", "file:///c:/none.htm") + "Echo(result)\n",
