@@ -4,6 +4,7 @@
 
 #include "base/paths.h"
 #include "files/icons/messages.h"
+#include "files/icons/program_file.h"
 
 namespace zor {
 namespace {
@@ -32,15 +33,17 @@ BOOL CALLBACK EnumIconLangProc(HMODULE, const char*, const char*, WORD language,
 }  // namespace
 
 IconGroups::IconGroups(InterpreterContext& context, const std::string& fullPath) : context_(context) {
-    const OwnedHandle file = OpenForReading(fullPath, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    OwnedHandle file = OpenForReading(fullPath, FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (file) fileSize_ = GetFileSizeByHandle(file.get()).value_or(0);
+    const bool damaged = HasDamagedResources(CheckedFile(std::move(file)));
 
     // The dot keeps the system from loading NAME.DLL in place of NAME.
     const std::string name = FindChar(SplitPath<char>(fullPath).Name, '.') == npos ? fullPath + '.' : fullPath;
     module_.reset(LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     if (!module_) {
         context.Fail(Error::IconProgramOpenFailed);
-    } else if (!EnumResourceNamesA(module_.get(), kGroupType, EnumIconGroupProc, reinterpret_cast<LONG_PTR>(&names_))) {
+    } else if (damaged ||
+               !EnumResourceNamesA(module_.get(), kGroupType, EnumIconGroupProc, reinterpret_cast<LONG_PTR>(&names_))) {
         context.Fail(Error::IconGroupAccess);
     }
 }

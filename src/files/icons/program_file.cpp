@@ -1,5 +1,7 @@
 #include "files/icons/program_file.h"
 
+#include <set>
+
 #include "files/icons/messages.h"
 
 namespace zor {
@@ -44,12 +46,16 @@ NeIcons ReadNeIcons(const CheckedFile& file, uint64_t at) {
     return {std::move(images), at + sizeof(NeType::Id)};
 }
 
-std::optional<IMAGE_SECTION_HEADER> FindRsrcSection(const CheckedFile& file) {
+std::optional<std::vector<IMAGE_SECTION_HEADER>> ReadSections(const CheckedFile& file) {
     const uint64_t start = NewHeaderOffset(file) + sizeof(IMAGE_NT_HEADERS32::Signature);
     const auto header = file.Read<IMAGE_FILE_HEADER>(start);
     if (!header) return std::nullopt;
-    const auto sections = file.ReadArray<IMAGE_SECTION_HEADER>(
-        start + sizeof(IMAGE_FILE_HEADER) + header->SizeOfOptionalHeader, header->NumberOfSections);
+    return file.ReadArray<IMAGE_SECTION_HEADER>(start + sizeof(IMAGE_FILE_HEADER) + header->SizeOfOptionalHeader,
+                                                header->NumberOfSections);
+}
+
+std::optional<IMAGE_SECTION_HEADER> FindRsrcSection(const CheckedFile& file) {
+    const auto sections = ReadSections(file);
     if (!sections) return std::nullopt;
     for (const IMAGE_SECTION_HEADER& section : *sections) {
         const std::string_view name(reinterpret_cast<const char*>(section.Name), sizeof section.Name);
@@ -79,7 +85,69 @@ std::optional<uint32_t> TargetOf(const ResourceDirectory& directory, uint32_t id
     return entry == directory.end() ? std::nullopt : std::optional(entry->Target);
 }
 
+template <typename Headers>
+std::optional<uint32_t> ResourceAddress(const CheckedFile& file) {
+    const auto headers = file.Read<Headers>(NewHeaderOffset(file));
+    if (!headers) return std::nullopt;
+    return headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
+}
+
+/// Walks the three levels of a resource tree: type, name, language.
+class ResourceTreeCheck {
+public:
+    ResourceTreeCheck(const CheckedFile& file, uint64_t start) : file_(file), start_(start) {}
+
+    bool IsSound(uint32_t target = ResourceEntry::kSubdirectory, int levelsLeft = 3) {
+        const bool isDirectory = target & ResourceEntry::kSubdirectory;
+        const uint64_t at = start_ + (target & ~ResourceEntry::kSubdirectory);
+        if (levelsLeft == 0) return !isDirectory && file_.Holds(at, sizeof(IMAGE_RESOURCE_DATA_ENTRY));
+        if (!isDirectory) return false;
+        if (!seen_.emplace(target, levelsLeft).second) return true;
+
+        const auto header = file_.Read<IMAGE_RESOURCE_DIRECTORY>(at);
+        const ResourceDirectory entries = ReadDirectory(file_, start_, target);
+        if (!header || std::ssize(entries) != header->NumberOfNamedEntries + header->NumberOfIdEntries) return false;
+        for (size_t index = 0; index < entries.size(); ++index) {
+            const bool named =
+                index < header->NumberOfNamedEntries || (entries[index].Id & IMAGE_RESOURCE_NAME_IS_STRING);
+            if ((named && !HoldsName(entries[index].Id)) || !IsSound(entries[index].Target, levelsLeft - 1))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool HoldsName(uint32_t id) const {
+        const uint64_t at = start_ + (id & ~IMAGE_RESOURCE_NAME_IS_STRING);
+        const auto length = file_.Read<uint16_t>(at);
+        return length && file_.Holds(at + sizeof *length, *length * sizeof(wchar_t));
+    }
+
+    const CheckedFile& file_;
+    const uint64_t start_;
+    std::set<std::pair<uint32_t, int>> seen_;
+};
+
 }  // namespace
+
+bool HasDamagedResources(const CheckedFile& file) {
+    const uint64_t start = NewHeaderOffset(file);
+    if (start == 0 || file.Read<uint32_t>(start) != IMAGE_NT_SIGNATURE) return false;
+
+    const auto magic = file.Read<uint16_t>(start + offsetof(IMAGE_NT_HEADERS32, OptionalHeader));
+    const auto address = magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC ? ResourceAddress<IMAGE_NT_HEADERS64>(file)
+                                                                : ResourceAddress<IMAGE_NT_HEADERS32>(file);
+    const auto sections = ReadSections(file);
+    if (!address || !sections) return true;
+    if (*address == 0) return false;
+
+    const auto section = std::ranges::find_if(*sections, [&](const IMAGE_SECTION_HEADER& candidate) {
+        return *address >= candidate.VirtualAddress && *address - candidate.VirtualAddress < candidate.SizeOfRawData;
+    });
+    return section == sections->end() ||
+           !ResourceTreeCheck(file, uint64_t{section->PointerToRawData} + (*address - section->VirtualAddress))
+                .IsSound();
+}
 
 CheckedFile OpenExeFile(Text<char> path) {
     return CheckedFile(OpenFileHandle(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING));

@@ -16,6 +16,9 @@ struct ImagePlace {
 /// For reading and writing, without sharing: a program that is running cannot be opened so.
 CheckedFile OpenExeFile(Text<char> path);
 
+/// True for a PE file whose resource tree leads out of the file. The system follows such a tree blindly.
+bool HasDamagedResources(const CheckedFile& file);
+
 /// Other is no failure in itself; a file that is not open, or no program at all, is one.
 ExeKind GetExeKind(InterpreterContext& context, const CheckedFile& file);
 
