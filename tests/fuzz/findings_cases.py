@@ -5,4 +5,5 @@ from project import ROOT
 
 def cases():
     program = (ROOT / "tests/fuzz/findings/stray-resource-entry.bin").read_bytes()
-    yield Case("a resource tree that leads out of the file", 'IconInfo("a.exe", 0)\n', error=1680, files={"a.exe": program})
+    yield Case("a resource tree that leads out of the file", 'icons = IconInfo("a.exe", 0)\nEcho(icons[0, 0, 0])\n', ["0"],
+               files={"a.exe": program})
