@@ -105,7 +105,7 @@ Value DoDiskFree(InterpreterContext& context, Text<char> drives, std::optional<i
         if (!isShare && !DriveExists(item[0])) continue;
         total += GetDiskSpace<char>(isShare ? WithBackslash(item) : DriveRoot(item[0])).value_or(DiskSpace{}).*Which;
     }
-    return ByteCountResult(context, total, format);
+    return SpaceResult(context, total, format);
 }
 
 DWORD DoDiskInfo(InterpreterContext& context, Text<char> drive, uint32_t request) {

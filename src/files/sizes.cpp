@@ -12,6 +12,8 @@
 namespace zor {
 namespace {
 
+constexpr int32_t kAsText = 1;
+
 /// Only a directory entry tells the size of a file that is in use.
 enum class SizeSource { OpenedFile, DirectoryEntry };
 
@@ -56,13 +58,12 @@ Value DoDirSize(InterpreterContext& context, Text<char> directory, uint32_t flag
     const std::string path = HasDrive(directory) ? ExpandFullPath(directory) : directory.str();
     const uint64_t unit = flags & kWholeClusters ? std::max<uint64_t>(GetClusterSize(path), 1) : 1;
     // In UTF-16 the walk also enters directories whose names have no ANSI form.
-    return ByteCountResult(context, Platform.IsWinNT ? SumDirSize(ToWide(path), unit) : SumDirSize(path, unit), format);
+    return SpaceResult(context, Platform.IsWinNT ? SumDirSize(ToWide(path), unit) : SumDirSize(path, unit), format);
 }
 
 }  // namespace
 
 Value ByteCountResult(InterpreterContext& context, uint64_t bytes, std::optional<int32_t> format) {
-    constexpr int32_t kAsText = 1;
     Value result(context);
     if (format == kAsText) {
         result.SetText(IntToText(static_cast<int64_t>(bytes)));
@@ -70,6 +71,14 @@ Value ByteCountResult(InterpreterContext& context, uint64_t bytes, std::optional
         result.SetFloat(static_cast<double>(bytes));
         ValueToInteger(context, result);
     }
+    return result;
+}
+
+Value SpaceResult(InterpreterContext& context, uint64_t bytes, std::optional<int32_t> format) {
+    constexpr uint64_t kFirstFloat = 2147483645;
+    if (format == kAsText || bytes < kFirstFloat) return ByteCountResult(context, bytes, format);
+    Value result(context);
+    result.SetFloat(static_cast<double>(bytes));
     return result;
 }
 

@@ -67,15 +67,42 @@ void Discard(Text<Char> path) {
     ForChar<Char>(DeleteFileA, DeleteFileW)(path.c_str());
 }
 
-/// To another volume the system copies and then deletes. When the source stays, the copy is taken back.
+/// A read-only file can be moved, so its attribute does not keep it here.
+template <typename Char>
+bool DeleteMovedSource(Text<Char> source) {
+    const auto remove = [&] { return ForChar<Char>(DeleteFileA, DeleteFileW)(source.c_str()); };
+    const auto setAttributes = ForChar<Char>(SetFileAttributesA, SetFileAttributesW);
+    if (remove()) return true;
+
+    const auto attributes = GetAttributes(source);
+    if (!attributes || !(*attributes & FILE_ATTRIBUTE_READONLY)) return false;
+    if (setAttributes(source.c_str(), FILE_ATTRIBUTE_NORMAL) && remove()) return true;
+    setAttributes(source.c_str(), *attributes);
+    return false;
+}
+
+/// The system's own move does not tell whether it could delete the source, and looking afterwards would mistake
+/// a new file of that name for it.
+template <typename Char>
+bool MoveByCopy(Text<Char> source, Text<Char> target) {
+    if (ForChar<Char>(CopyFileA, CopyFileW)(source.c_str(), target.c_str(), TRUE)) {
+        if (DeleteMovedSource(source)) return true;
+    } else if (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS) {
+        return false;
+    }
+    if (GetAttributes(source)) Discard(target);
+    return false;
+}
+
 template <typename Char>
 bool MoveToUnusedName(Text<Char> source, Text<Char> target) {
-    const bool reported = Rename(source, target);
-    const bool nameIsTaken =
-        !reported && (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS);
-    if (!GetAttributes(source)) return reported;
-    if (!nameIsTaken) Discard(target);
-    return false;
+    if (Platform.IsWinNT) {
+        if (ForChar<Char>(MoveFileExA, MoveFileExW)(source.c_str(), target.c_str(), 0)) return true;
+        return GetLastError() == ERROR_NOT_SAME_DEVICE && MoveByCopy(source, target);
+    }
+    const bool sameVolume =
+        EqualNoCase<Char>(VolumeOf<Char>(ExpandFullPath(source)), VolumeOf<Char>(ExpandFullPath(target)));
+    return sameVolume ? Rename(source, target) : MoveByCopy(source, target);
 }
 
 /// Keeps the old target under another name until the new one is complete.

@@ -2,6 +2,8 @@
 import os
 import shutil
 import tempfile
+import threading
+import time
 
 from cases import Case
 
@@ -78,6 +80,9 @@ FileGet("four")
     yield Case("files of gigabytes", script, setup=sparse(**sizes), error=3096,
                out=[f"2147483645 32 {9 << 30} {sum(sizes.values())}", f"1 32 {5 << 30} 2"])
 
+    yield Case("a directory's size is a float one byte sooner than a file's",
+               'size = DirSize(".", 0)\nEcho(VarType(size))\n', setup=sparse(edge=2147483645), out=["32"])
+
     def larger_than_free(work):
         sparse(huge=2 * shutil.disk_usage(work).total)(work)
 
@@ -92,10 +97,49 @@ Echo(LastError() : FileExist("copy") : FileMove("huge", "moved", 0) : FileDelete
                tags={"win98"})
 
 
-def other_places():
-    def other_volume(work):
-        (work / "far").symlink_to(tempfile.mkdtemp(dir="/dev/shm"))
+def other_volume(work):
+    (work / "far").symlink_to(tempfile.mkdtemp(dir="/dev/shm"))
 
+
+def rotating_logs():
+    """Another program starts a new log the moment the old one is gone."""
+    rounds = 20
+
+    def keep_log(work):
+        deadline = time.monotonic() + 60
+        for number in range(rounds):
+            (work / "next").write_text(str(number))
+            while (work / "log").exists():
+                if time.monotonic() > deadline:
+                    return
+            (work / "next").rename(work / "log")
+
+    def setup(work):
+        other_volume(work)
+        (work / "near").mkdir()
+        threading.Thread(target=keep_log, args=[work], daemon=True).start()
+
+    def all_kept_in(folder):
+        def check(work, _):
+            try:
+                holds({str(number): b"%d" % number for number in range(rounds)})(work / folder, _)
+            finally:
+                shutil.rmtree((work / "far").resolve())
+        return check
+
+    for folder, tags in ("near", {"win98"}), ("far", set()):
+        script = f"""
+For number = 0 To {rounds - 1}
+    While !FileSizeEx("log")
+    EndWhile
+    FileMove("log", "{folder}\\" : number, 0)
+Next
+"""
+        yield Case(f"a moved file is kept when its old name is reused at once: {folder}", script, setup=setup,
+                   check=all_kept_in(folder), tags=tags)
+
+
+def other_places():
     def check_and_remove(work, _):
         far = (work / "far").resolve()
         try:
@@ -110,6 +154,7 @@ ErrorMode(@OFF)
 FileMove("source", "far\\target", 0)
 Echo(LastError() : FileGet("far\\target"))
 FileClose(held)
+FileAttrSet("source", "R")
 Echo(FileMove("source", "far\\target", 0) : FileExist("source"))
 """
     yield Case("a move to another volume", script, files={"source": b"new"}, setup=other_volume,
@@ -144,5 +189,5 @@ def times():
 
 
 def cases():
-    for group in writing, large_files, other_places, times:
+    for group in writing, large_files, rotating_logs, other_places, times:
         yield from group()

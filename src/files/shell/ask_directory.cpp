@@ -133,7 +133,9 @@ struct BrowseState {
             ForChar<Char>(SetCurrentDirectoryA, SetCurrentDirectoryW)(Selected.c_str())) {
             return ExpandFullPath(text);
         }
-        return WithBackslash<Char>(Selected).append(text.substr(rooted ? 1 : 0));
+        // With no folder selected the backslash still counts: it may be the first of a share's two.
+        return (Selected.empty() ? String<Char>(1, '\\') : WithBackslash<Char>(Selected))
+            .append(text.substr(rooted ? 1 : 0));
     }
 
     int Validate(Text<Char> text) {
