@@ -9,8 +9,6 @@ from dataclasses import dataclass, field, replace
 from pathlib import Path
 from typing import Callable, Optional
 
-from wine import SILENT
-
 SECTION = re.compile(r"^--- (?=(?:file|hexfile|script|table|drive|out|error)\b)", re.M)
 
 
@@ -104,16 +102,21 @@ def lay_out(case, folder, encoding):
         case.setup(work)
 
 
-def faults_of(case, folder):
-    """The lines that say what went wrong; none when the case passed."""
+UNFINISHED = "the script did not finish: "
+# What Wine says when a program dies of an exception of its own, and not of the emulator's troubles.
+UNHANDLED = "wine: Unhandled"
+
+
+def faults_of(case, folder, unfinished):
+    """The lines that say what went wrong; none when the case passed. `unfinished` tells why a status may be missing."""
     out, status = folder / "out", folder / "status"
     printed = out.read_bytes().decode(errors="replace").replace("\r\n", "\n").split("\n")[:-1] if out.exists() else []
     faults = []
     if case.out is not None:
         expected, got = ("\n".join(lines).rstrip("\n").split("\n") for lines in (case.out, printed))
         faults += list(difflib.unified_diff(expected, got, "expected", "printed", lineterm="", n=1))[:40]
-    if not status.exists():
-        return faults + ["the script crashed or ran out of time"]
+    if not status.exists() or status.stat().st_size == 0:
+        return faults + [UNFINISHED + unfinished]
 
     ending, _, message = status.read_text(errors="replace").partition("\n")
     if ending != str(case.error or "ok"):
@@ -124,6 +127,12 @@ def faults_of(case, folder):
         except Exception as failure:
             faults.append(f"check failed: {failure!r}")
     return faults
+
+
+def last_words(output):
+    """What the runner and Wine wrote before the end, in one line."""
+    lines = output.read_bytes().decode(errors="replace").split("\n") if output.exists() else []
+    return " / ".join(line.strip() for line in lines if line.strip())[-300:] or "nothing"
 
 
 def run_batch(wine, runner, cases, encoding, seconds):
@@ -137,7 +146,10 @@ def run_batch(wine, runner, cases, encoding, seconds):
     done = 0
     while done < len(cases):
         (root / "list").write_text("".join(f"C:\\cases\\{folder.name}\n" for folder in folders[done:]))
-        process = wine.start([runner, "C:\\cases\\list"], cwd=wine.drive_c, **SILENT)
+        output = root / f"output-{done}"
+        with open(output, "wb") as sink:
+            process = wine.start([runner, "C:\\cases\\list"], cwd=wine.drive_c, stdin=subprocess.DEVNULL,
+                                 stdout=sink, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + seconds
         while done < len(cases):
             ended = process.poll() is not None
@@ -146,7 +158,13 @@ def run_batch(wine, runner, cases, encoding, seconds):
             if not finished and not ended and time.monotonic() < deadline:
                 time.sleep(0.02)
                 continue
-            yield cases[done], faults_of(cases[done], folders[done])
+            if finished:
+                why = ""
+            elif ended:
+                why = f"the runner ended with code {process.returncode}, saying: {last_words(output)}"
+            else:
+                why = f"it ran for more than {seconds} s; the runner said: {last_words(output)}"
+            yield cases[done], faults_of(cases[done], folders[done], why)
             done += 1
             deadline = time.monotonic() + seconds
             if not finished:
