@@ -134,6 +134,9 @@ DialogProcOptions(h, 1001, 5) => error 3980
 DialogControlSet(h, 10, 12, "none.bmp") => error 3981""")
     yield from requests("text beyond the code page", define(control("PICTURE"), OK), """
 t = ChrHexToUnicode("3004") ¶ DialogControlSet(h, 2, 4, t) ¶ ChrUnicodeToHex(DialogControlGet(h, 2, 4)) => 3004""")
+    yield from requests("the lists of Windows 98 hold at most 32767 items",
+                        'items = StrFill("x" : @TAB, 80000)\n' + define(control("ITEMBOX", "items"), OK), """
+ItemCount(DialogControlGet(h, 1, 5), @TAB) => 32767""", tags={"only-win98"})
 
 
 def user_input():
