@@ -79,6 +79,11 @@ v = "04:02:03"
 Echo(Dialog("d") : " " : v)
 """, ["soon0", "7 2004:02:03:00:00:00"])
 
+    yield Case("a calendar's variable may give any time of day, which is dropped",
+               procedure("Return 7") + define(control("CALENDAR", "v")) + """v = "2021:03:04:24:75:99"
+Echo(Dialog("d") : " " : v)
+""", ["7 2021:03:04:00:00:00"])
+
 
 def control_requests():
     setup = 'items = StrReplace("pear||fig|", "|", @TAB)\nbits = 65536\nspin = "1|10"\n' + define(
@@ -101,6 +106,7 @@ DialogControlSet(h, 6, 6, "plum") : DialogControlSet(h, 6, 6, "") : Get(h, 6, 6)
 DialogControlSet(h, 7, 5, "a" : @TAB : "c") ¶ DialogControlSet(h, 7, 6, "b") ¶ Get(h, 7, 5) : Get(h, 7, 6) => a|b|cb
 DialogControlSet(h, 7, 15, "a") : DialogControlSet(h, 7, 15, "a") : DialogControlSet(h, 7, 14, "d") : Get(h, 7, 5) => 101b|c|d
 DialogControlSet(h, 8, 7, "2020:02:29:10:11:12") ¶ Get(h, 8, 7) => 2020:02:29:00:00:00
+DialogControlSet(h, 8, 7, "2021:03:04:24:75:99") ¶ Get(h, 8, 7) => 2021:03:04:00:00:00
 Get(h, 9, 8) : DialogControlSet(h, 9, 8, "7") : Get(h, 9, 8) => 417
 DialogControlSet(h, 13, 3, StrFill("x" : @CRLF, 60)) ¶ DialogControlSet(h, 13, 10, 3) ¶ Get(h, 13, 10) => 3
 DialogControlSet(h, 1, 11, "1|20|255") ¶ Get(h, 1, 11) : Get(h, 11, 13) => 001|020|255DEFAULT
@@ -122,11 +128,15 @@ DialogControlSet(h, 1, 3, "") => error 3975
 DialogObject(h, 1, 3) => error 3975
 DialogObject(h, 1, 4) => error 3066
 DialogControlSet(h, 8, 7, "today") => error 3977
+DialogControlSet(h, 8, 7, "2021:02:29:10:00:00") => error 3977
 DialogControlSet(h, 9, 8, 1.5) => error 3978
 DialogProcOptions(h, 1001, 5) => error 3980
 DialogControlSet(h, 10, 12, "none.bmp") => error 3981""")
     yield from requests("text beyond the code page", define(control("PICTURE"), OK), """
 t = ChrHexToUnicode("3004") ¶ DialogControlSet(h, 2, 4, t) ¶ ChrUnicodeToHex(DialogControlGet(h, 2, 4)) => 3004""")
+    yield from requests("the lists of Windows 98 hold at most 32767 items",
+                        'items = StrFill("x" : @TAB, 80000)\n' + define(control("ITEMBOX", "items"), OK), """
+ItemCount(DialogControlGet(h, 1, 5), @TAB) => 32767""", tags={"only-win98"})
 
 
 def user_input():

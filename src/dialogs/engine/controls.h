@@ -26,7 +26,7 @@ void ShowChecks(const Control& button);
 /// Selects all of an edit control's text, or places the caret as its style asks.
 void SetEditSelection(const Control& edit);
 
-/// A YmdHms text, whose time of day is ignored; nothing for a bad one.
+/// A YmdHms text, whose time of day is not checked (24 o'clock counts as 0); nothing for a bad date.
 std::optional<SYSTEMTIME> ParseCalendarDate(std::string_view text);
 std::string CalendarDate(const Control& calendar);
 

@@ -77,7 +77,7 @@ void SetEditSelection(const Control& edit) {
 }
 
 std::optional<SYSTEMTIME> ParseCalendarDate(std::string_view text) {
-    const auto time = ParseYmdHms(text);
+    const auto time = ParseYmdHms(text, TimeCheck::Date);
     if (!time) return std::nullopt;
     return ToSystemTime({time->Year, time->Month, time->Day});
 }

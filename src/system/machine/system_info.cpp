@@ -75,6 +75,8 @@ std::string DoNetInfo(InterpreterContext& context, int32_t request) {
         }
     }
     if (!list.empty() && LastChar<char>(list) == delimiter) list.pop_back();
+    // On the Windows 95 family a closing TAB goes too, whatever the delimiter is.
+    if (Platform.IsWin9x && !list.empty() && LastChar<char>(list) == '\t') list.pop_back();
     return list;
 }
 

@@ -71,12 +71,13 @@ void AskToTerminate(IntControlCall& call) {
     call.Answer(DoTerminateApp(call.Context, call.P1, Type));
 }
 
+/// The types count from that of a window's process, so -2 and -1 ask the window itself to end.
 void TerminateProgram(IntControlCall& call) {
     constexpr Termination kUnknown{-1};
-    const Termination type = call.Num2 == 0   ? Termination::ProcessOfWindow
-                             : call.Num2 == 1 ? Termination::ProcessOfProgram
-                                              : kUnknown;
-    call.Answer(DoTerminateApp(call.Context, call.P1, type, call.Num3));
+    const int64_t type = int64_t{call.Num2} + static_cast<int64_t>(Termination::ProcessOfWindow);
+    const bool known = type >= static_cast<int64_t>(Termination::BySystemCommand) &&
+                       type <= static_cast<int64_t>(Termination::ProcessOfProgram);
+    call.Answer(DoTerminateApp(call.Context, call.P1, known ? static_cast<Termination>(type) : kUnknown, call.Num3));
 }
 
 bool IsAnyKeyDown() {

@@ -36,8 +36,9 @@ def cases():
     yield Case("ExeTypeInfo", "".join(f'Echo(ExeTypeInfo("{name}"))\n' for name in [*kinds, "missing"]),
                out=[str(kind) for _, kind in kinds.values()], error=1240,
                files={name: content for name, (content, _) in kinds.items()})
-    yield Case("ExeTypeInfo of a 64-bit program", 'Echo(ExeTypeInfo(Environment("ZOR_BIN") : "zor.exe"))\n', out=["20"],
-               tags={"only-x64"})
+    own = 'Echo(ExeTypeInfo(Environment("ZOR_BIN") : "zor.exe"))\n'
+    yield Case("ExeTypeInfo of a 64-bit program", own, out=["20"], tags={"only-x64"})
+    yield Case("ExeTypeInfo off the NT family has no 64-bit programs", own, out=["10"], tags={"only-win98"})
 
     limits = [1, 6, 999, 2**31 - 1] * 5
     script = "IntControl(81, 12345, 0, 0, 0)\n" + "".join(f"Echo(Random({limit}))\n" for limit in [0, -5, *limits])
