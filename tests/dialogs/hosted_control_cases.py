@@ -76,13 +76,12 @@ def cases():
     for hosted, error in [("No.Such.Control", 1727), ("{nonsense}", 1727), ("x" * 254, 1727), ("x" * 255, 1298)]:
         yield Case(f"cannot host {hosted[:15]} {len(hosted)}", script("Return 1", hosted), error=error)
 
-    # Under emulation on a busy machine, the browser has been seen never to announce the navigation.
     yield Case("an event reaches the procedure, which ends the dialog",
                script(EVENT + "Return 5", "file:///c:/none.htm") + "Echo(result)\n", ["14 1 77 BeforeNavigate2 7", "5"],
-               tags={"win98", "no-x86"})
+               tags={"win98"})
     yield Case("the procedure's changes go back to the control", RAISE + script(ANSWER, "ZorTest.Probe"),
                ["0 text 4", "1 &BOOL=-1 BSTR=text &ANY:BSTR=1 -> BSTR=back"])
     yield Case("Exit in an event ends the script", script(EVENT + "Exit", "file:///c:/none.htm") + "Echo(result)\n",
-               ["14 1 77 BeforeNavigate2 7"], tags={"no-x86"})
+               ["14 1 77 BeforeNavigate2 7"])
     yield Case("the control's object outlives the dialog",
                script("kept = DialogObject(h, 1, 3)\nReturn 1") + "kept.Silent = 1\nEcho(kept.Silent)\n", ["-1"])
