@@ -67,13 +67,15 @@ def messages():
 
 
 def string_table(image):
-    """The string resources of a PE image by number. Block n holds the texts 16(n-1) to 16n-1, each a count and UTF-16."""
+    """The string resources of a PE image by number. Block n holds the texts 16(n-1) to 16n-1, each a count of
+    UTF-16 units and the units."""
     header = struct.unpack_from("<I", image, 0x3C)[0]
     section_count, optional_size = struct.unpack_from("<2xH12xH", image, header + 4)
     optional = header + 24
     data_directories = optional + (96 if struct.unpack_from("<H", image, optional)[0] == 0x10B else 112)
     resources = struct.unpack_from("<I", image, data_directories + 8 * RESOURCE_DIRECTORY)[0]
-    sections = [struct.unpack_from("<8xIIII", image, optional + optional_size + 40 * index) for index in range(section_count)]
+    first_section = optional + optional_size
+    sections = [struct.unpack_from("<8xIIII", image, first_section + 40 * index) for index in range(section_count)]
 
     def offset(rva):
         return next(raw + rva - start for size, start, _, raw in sections if start <= rva < start + size)
