@@ -35,6 +35,13 @@ def documentation():
     return faults
 
 
+def examples():
+    """Every script of examples/ has a case in tests/examples_cases.py."""
+    listed = (ROOT / "tests/examples_cases.py").read_text()
+    return [f"examples/{path.name} is run by no test" for path in sorted((ROOT / "examples").glob("*.qrt"))
+            if f'example("{path.name}"' not in listed]
+
+
 def product():
     """The 32-bit DLL needs only the system's DLLs, and exports the names of exports.def at their ordinals."""
     dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", BUILD / "x86/bin/QRCORE32.dll"], capture_output=True,
@@ -104,4 +111,4 @@ def string_table(image):
 
 
 RESOURCE_DIRECTORY, RT_STRING = 2, 6
-ALL = [formatting, layering, documentation, product, messages]
+ALL = [formatting, layering, documentation, examples, product, messages]
