@@ -90,16 +90,16 @@ def string_table(image):
     root = offset(resources)
 
     def entries(directory):
-        """(id, offset below the root, is a directory) for each entry of a resource directory."""
+        """(id, offset below the root) for each entry of a resource directory."""
         named, numbered = struct.unpack_from("<HH", image, root + directory + 12)
         for index in range(named + numbered):
             name, target = struct.unpack_from("<II", image, root + directory + 16 + 8 * index)
-            yield name, target & 0x7FFFFFFF, bool(target & 0x80000000)
+            yield name, target & ~SUBDIRECTORY
 
     table = {}
-    strings = next(target for name, target, _ in entries(0) if name == RT_STRING)
-    for block, languages, _ in entries(strings):
-        for _, leaf, _ in entries(languages):
+    strings = next(target for name, target in entries(0) if name == RT_STRING)
+    for block, languages in entries(strings):
+        for _, leaf in entries(languages):
             rva = struct.unpack_from("<I", image, root + leaf)[0]
             data = offset(rva)
             for number in range(16 * (block - 1), 16 * block):
@@ -110,5 +110,5 @@ def string_table(image):
     return table
 
 
-RESOURCE_DIRECTORY, RT_STRING = 2, 6
+RESOURCE_DIRECTORY, RT_STRING, SUBDIRECTORY = 2, 6, 0x80000000
 ALL = [formatting, layering, documentation, examples, product, messages]
