@@ -42,12 +42,26 @@ def examples():
             if f'example("{path.name}"' not in listed]
 
 
+def functions_of(library):
+    """The functions that a MinGW import library offers."""
+    path = subprocess.run(["i686-w64-mingw32-gcc", f"-print-file-name=lib{library}.a"], capture_output=True,
+                          text=True, check=True).stdout.strip()
+    symbols = subprocess.run(["i686-w64-mingw32-nm", path], capture_output=True, text=True, check=True).stdout
+    return set(re.findall(r" T _(\w+)@\d+$", symbols, re.M))
+
+
 def product():
-    """The 32-bit DLL needs only the system's DLLs, and exports the names of exports.def at their ordinals."""
+    """The 32-bit DLL needs only the system's DLLs, and exports the names of exports.def at their ordinals.
+    Newer systems also have some functions of ADVAPI32 in KERNEL32; taken from there, they would keep the DLL
+    from loading on older ones."""
     dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", BUILD / "x86/bin/QRCORE32.dll"], capture_output=True,
                           text=True, check=True).stdout
     faults = [] if "(PE32)" in dump else ["not a PE32 file"]
     faults += [f"imports {name}" for name in re.findall(r"DLL Name: (\w+)", dump) if name.lower() not in SYSTEM_DLLS]
+    imported = {name: library.lower() for library, names in re.findall(r"DLL Name: (\S+)\n(.*?)\n\n", dump, re.S)
+                for name in re.findall(r"^\t[0-9a-f]+\t +\d+ +(\w+)$", names, re.M)}
+    faults += [f"imports {name} from KERNEL32" for name in sorted(functions_of("advapi32"))
+               if imported.get(name) == "kernel32.dll"]
     base = int(re.search(r"Ordinal Base (\d+)", dump)[1])
     listing = dump.partition("[Ordinal/Name Pointer] Table")[2].partition("\n\n")[0]
     built = {name: int(index) + base for index, name in re.findall(r"^\t\[ *(\d+)\] (\S+)$", listing, re.M)}

@@ -12,12 +12,16 @@ struct HookedHost : HostSession {
 
     /// Gives the callback's result.
     std::function<int32_t(int32_t request, const ExtArgRecord* arguments)> OnRequest;
+    /// Hands the engine the result of the host function that OnRequest is running.
+    std::function<int32_t(ExtArgRecord& result)> Answer;
     const zor::LockedGlobal<char> Context{Host->ContextHandle()};
 
     /// Gives the error that ended the script.
     intptr_t RunHooked(std::string_view script, int hooks = 0) {
         constexpr uint32_t kVariadic = 0xFF;
-        static constexpr KeywordRecord kKeywords[] = {{1000, ZOR_KEYWORD_FUNCTION, 0, kVariadic, 3, "own"}, {}};
+        static constexpr KeywordRecord kKeywords[] = {{1000, ZOR_KEYWORD_FUNCTION, 0, kVariadic, 3, "own"},
+                                                      {1001, ZOR_KEYWORD_FUNCTION, 0, kVariadic, 10, "intcontrol"},
+                                                      {}};
         const zor::OwnedGlobal text(GlobalAlloc(GHND, script.size() + 1));
         script.copy(zor::LockedGlobal<char>(text.get()).get(), script.size());
 
@@ -41,8 +45,10 @@ struct HookedHost : HostSession {
     }
 
 private:
-    static int32_t __stdcall Callback(HWND, HINSTANCE, uint32_t, int32_t request, ZorAnswer*, ExtenderServices*,
-                                      uintptr_t*, ExtArgRecord* arguments, int32_t, ExtArgRecord*) {
+    static int32_t __stdcall Callback(HWND, HINSTANCE, uint32_t, int32_t request, ZorAnswer* answer,
+                                      ExtenderServices* services, uintptr_t*, ExtArgRecord* arguments, int32_t,
+                                      ExtArgRecord*) {
+        current_->Answer = [=](ExtArgRecord& result) { return answer(0, 0, services, &result); };
         return current_->OnRequest(request, arguments);
     }
 
@@ -125,4 +131,25 @@ TEST_CASE_FIXTURE(HookedHost, "dll/host_side: blocks of the string heap") {
     Export<ZorVFree>("VFree")(Context.get(), block);
     CHECK(allocate(Context.get(), 100) == block);
     CHECK(allocate(Context.get(), 0xFFFFFFF8) == 0);
+}
+
+TEST_CASE_FIXTURE(HookedHost, "dll/host_side: IntControl hands the requests that it has no case for to the host") {
+    OnRequest = [&](int32_t request, const ExtArgRecord* arguments) {
+        Printed += std::to_string(request) + ":";
+        for (const ExtArgRecord& text : std::span(arguments, 5))
+            Printed += ' ' + std::string(static_cast<const char*>(text.Pointer));
+        Printed += '|';
+        ExtArgRecord result{};
+        result.Flags = ZOR_VALUE_ANSI;
+        result.Pointer = "answered";
+        return Answer(result);
+    };
+    CHECK(RunHooked("a = IntControl(2, 'x', 7, '', 'z')\nb = IntControl(102, 0, 0, 0, 0) : IntControl(0, 0, 0, 0, 0)\n"
+                    "c = IntControl(55, 0, 0, 0, 0) : IntControl(5, 0, 0, 0, 0)") == 0);
+    CHECK(Printed == "1: 2 x 7  z|1: 102 0 0 0 0|1: 0 0 0 0 0|1: 55 0 0 0 0|");
+    char text[64] = "";
+    for (const auto& [name, expected] : {std::pair{"a", "answered"}, {"b", "answeredanswered"}, {"c", "answered0"}}) {
+        REQUIRE(Host->Request(ZOR_GET_VARIABLE, name, text, sizeof text) == 1);
+        CHECK(std::string(text) == expected);
+    }
 }
