@@ -61,9 +61,15 @@ class Linear:
     limit: float = 5.0
 
     def measure(self, bench):
-        small, large = (seconds for seconds, _ in bench.net_times(
-            [Job(self.script(size), self.setup and (lambda folder, size=size: self.setup(folder, size)))
-             for size in (self.size // 4, self.size)]))
+        jobs = [Job(self.script(size), self.setup and (lambda folder, size=size: self.setup(folder, size)))
+                for size in (self.size // 4, self.size)]
+        # A folder just filled slows the machine down for a while, so each size has an empty script of its own to
+        # take off, run in a folder filled alike.
+        if self.setup:
+            jobs += [Job("\n", job.setup) for job in jobs]
+        times = [seconds for seconds, _ in bench.times(jobs)]
+        starts = times[2:] or [bench.start_up()] * 2
+        small, large = (max(seconds - start, 0.001) for seconds, start in zip(times, starts))
         return large / small, f"{small:.2f} s, then {large:.2f} s"
 
 
