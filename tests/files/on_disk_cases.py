@@ -63,7 +63,11 @@ FilePutW("whole", "é")
     def full_disk(work):
         (work / "full").symlink_to("/dev/full")
 
-    for statement, error in [('FileWrite(FileOpen("full", "append"), "")', 3467), ('FileAppend("a", "full")', 1014)]:
+    statements = [('FileWrite(FileOpen("full", "append"), "")', 3467), ('FileAppend("a", "full")', 1014),
+                  ('FilePut("full", "a")', 1802), ('FilePutW("full", "")', 1802),
+                  ('ArrayFilePut("full", Arrayize("a", ","))', 1802), ('ArrayFilePutCSV("full", ArrDimension(1, 1))', 1802),
+                  ('FileCopy("a", "full", 0)', 1008)]
+    for statement, error in statements:
         yield Case(f"a full disk: {statement}", statement + "\n", files={"a": "a"}, setup=full_disk, error=error)
 
 
