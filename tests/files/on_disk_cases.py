@@ -70,6 +70,16 @@ FilePutW("whole", "é")
     for statement, error in statements:
         yield Case(f"a full disk: {statement}", statement + "\n", files={"a": "a"}, setup=full_disk, error=error)
 
+    def failing_reads(work):
+        (work / "bad").symlink_to("/proc/self/mem")  # a read at its start fails
+
+    script = 'ErrorMode(@OFF)\nFileAppend("bad", "a")\nEcho(LastError() : " " : FileGet("a"))\n'
+    yield Case("a failed read: FileAppend leaves the target as it was", script, ["1014 old"], files={"a": "old"},
+               setup=failing_reads, tags={"win98"})
+    for statement, error in [('ArrayFileGet("bad")', 1801), ('ArrayFileGetCSV("bad", 0)', 1801),
+                             ('FileRead(FileOpen("bad", "read"))', 3088)]:
+        yield Case(f"a failed read: {statement}", statement + "\n", setup=failing_reads, error=error)
+
 
 def large_files():
     script = """
