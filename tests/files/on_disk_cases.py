@@ -64,9 +64,9 @@ FilePutW("whole", "é")
         (work / "full").symlink_to("/dev/full")
 
     statements = [('FileWrite(FileOpen("full", "append"), "")', 3467), ('FileAppend("a", "full")', 1014),
-                  ('FilePut("full", "a")', 1802), ('FilePutW("full", "")', 1802),
-                  ('ArrayFilePut("full", Arrayize("a", ","))', 1802), ('ArrayFilePutCSV("full", ArrDimension(1, 1))', 1802),
-                  ('FileCopy("a", "full", 0)', 1008)]
+                  ('FilePut("full", "a")', 1802), ('FilePutW("full", "")', 1802), ('FileCopy("a", "full", 0)', 1008),
+                  ('ArrayFilePut("full", Arrayize("a", ","))', 1802),
+                  ('ArrayFilePutCSV("full", ArrDimension(1, 1))', 1802)]
     for statement, error in statements:
         yield Case(f"a full disk: {statement}", statement + "\n", files={"a": "a"}, setup=full_disk, error=error)
 
@@ -104,11 +104,13 @@ FileGet("four")
 ErrorMode(@OFF)
 FileCopy("huge", "copy", 0)
 Echo(LastError())
+IntControl(30, "huge", "later", 0, 0)
+Echo(LastError())
 FileAppend("huge", "copy")
 Echo(LastError() : FileExist("copy") : FileMove("huge", "moved", 0) : FileDelete("moved"))
 """
-    yield Case("only a move within the volume needs no room", script, setup=larger_than_free, out=["1404", "1406011"],
-               tags={"win98"})
+    yield Case("only a move at once within the volume needs no room", script, setup=larger_than_free,
+               out=["1404", "1405", "1406011"], tags={"win98"})
 
 
 def other_volume(work):
