@@ -53,3 +53,14 @@ TEST_CASE("dll/console_host: wrong usage and a missing script have status 2") {
     CHECK(RunZor("--dialogs").starts_with("2||usage"));
     CHECK(RunZor("missing.qrt") == "2||zor: cannot read C:\\missing.qrt\r\n");
 }
+
+TEST_CASE("dll/console_host: an error in a called file fails the run, even one without a number") {
+    char self[MAX_PATH];
+    const std::string program(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
+    const std::string extender = program.substr(0, program.rfind('\\')) + "\\extender_ansi.dll";
+    const ScratchFile script("C:\\s.qrt", "Call('b.qrt', '')\nEcho('after')");
+    const ScratchFile called("C:\\b.qrt", "AddExtender('" + extender + "')\nFailWith(-3, 'broken')");
+    const std::string ran = RunZor("s.qrt");
+    CHECK(ran.starts_with("1||"));
+    CHECK(ran.find("broken") != std::string::npos);
+}
