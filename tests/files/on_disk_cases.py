@@ -176,6 +176,14 @@ Echo(FileMove("source", "far\\target", 0) : FileExist("source"))
     yield Case("a move to another volume", script, files={"source": b"new"}, setup=other_volume,
                check=check_and_remove, out=["1003old", "10"])
 
+    def foreign_folder(work):
+        (work / "\u0416x" / "inner").mkdir(parents=True)
+        (work / "\u0416x" / "inner" / "five").write_bytes(b"12345")
+
+    script = 'Echo(DirSize(".", 0) : " " : ChrUnicodeToHex(DirItemize("*")))\n'
+    yield Case("a directory whose name lies outside the code page is walked", script, files={"a": b"ab"},
+               setup=foreign_folder, out=["7 16047800"])
+
     yield Case("a move onto the same file by a link", 'FileMove("a", "here\\a", 0)\n', files={"a": b"a"}, error=1003,
                setup=lambda work: (work / "here").symlink_to(work), check=holds({"a": b"a"}), tags={"win98"})
 
