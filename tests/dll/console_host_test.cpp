@@ -5,11 +5,16 @@
 
 namespace {
 
-/// The exit status, standard output and standard error, with a '|' between them.
-std::string RunZor(const std::string& arguments) {
+/// The folder of the test programs and fixtures, with zor.exe among them.
+std::string ProgramFolder() {
     char self[MAX_PATH];
     const std::string program(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
-    std::string command = '"' + program.substr(0, program.rfind('\\')) + "\\zor.exe\" " + arguments;
+    return program.substr(0, program.rfind('\\'));
+}
+
+/// The exit status, standard output and standard error, with a '|' between them.
+std::string RunZor(const std::string& arguments) {
+    std::string command = '"' + ProgramFolder() + "\\zor.exe\" " + arguments;
 
     const ScratchFile outFile("C:\\out.txt", ""), errorFile("C:\\error.txt", "");
     DWORD status = 0;
@@ -55,9 +60,7 @@ TEST_CASE("dll/console_host: wrong usage and a missing script have status 2") {
 }
 
 TEST_CASE("dll/console_host: an error in a called file fails the run, even one without a number") {
-    char self[MAX_PATH];
-    const std::string program(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
-    const std::string extender = program.substr(0, program.rfind('\\')) + "\\extender_ansi.dll";
+    const std::string extender = ProgramFolder() + "\\extender_ansi.dll";
     const ScratchFile script("C:\\s.qrt", "Call('b.qrt', '')\nEcho('after')");
     const ScratchFile called("C:\\b.qrt", "AddExtender('" + extender + "')\nFailWith(-3, 'broken')");
     const std::string ran = RunZor("s.qrt");
