@@ -171,6 +171,9 @@ def refusing(program):
             ('IconInfo("a.exe", 2)', 1759), ('IconReplace("a.exe", "new.ico", FileOpen("a.exe", "read") != 0)', 1308)]:
         yield refuses(statement, statement, error)
 
+    yield Case("extracting onto a full disk", 'IconExtract("a.exe", "full", 1)\n', error=1758, files={"a.exe": program},
+               setup=lambda work: (work / "full").symlink_to("/dev/full"))
+
     for name, icon in {"cut in its directory": NEW[:20], "cut in an image": NEW[:-1], "a cursor": patched(NEW, 2, "H", 2),
                        "a size that wraps": patched(NEW, 14, "I", 0xFFFFFFF0)}.items():
         yield refuses(f"ICO, {name}", replace, 1306, icon=icon)
