@@ -1,7 +1,10 @@
 // Reading a file's version resource, and installing a file by it.
+#include <cstring>
+
 #include "base/paths.h"
 #include "engine/builtin.h"
 #include "files/file_times.h"
+#include "files/icons/program_file.h"
 #include "files/messages.h"
 
 namespace zor {
@@ -98,14 +101,25 @@ template <typename Char>
 String<Char> DoFileVerInfo(InterpreterContext& context, Text<Char> name, Text<Char> language, Text<Char> item) {
     const auto path = FindFileOnPath(name);
     if (!path) return context.Fail(Error::VerInfoFileNotFound);
+    // The system finds the version resource through the program's resource tree, and copies it from there.
+    if (HasDamagedResources(CheckedFile(OpenForReading(*path, FILE_SHARE_READ | FILE_SHARE_WRITE)), ResourceUse::Copy))
+        return LITERAL(Char, "NONE");
     const DWORD size = VersionInfoSize<Char>(*path);
     if (size == 0) return LITERAL(Char, "NONE");
 
-    const std::unique_ptr<std::byte[]> block(new (std::nothrow) std::byte[size]());
+    // The system's queries walk the resource as far as its first word says that it reaches, and convert a text
+    // into the room behind it, up to four times that far. The first word is the file's to choose: with one no
+    // larger than the size and a block four times the size, they stay inside.
+    constexpr size_t kConversionRoom = 4;
+    const size_t room = kConversionRoom * size + sizeof(DWORD);
+    const std::unique_ptr<std::byte[]> block(new (std::nothrow) std::byte[room]());
     if (!block) return context.Fail(Error::VerInfoOutOfMemory);
     if (!ForChar<Char>(GetFileVersionInfoA, GetFileVersionInfoW)(path->c_str(), 0, size, block.get()))
         return LITERAL(Char, "NONE");
-    return VersionResource<Char>({block.get(), size}).ItemText(language, item);
+    uint16_t claimed = 0;
+    std::memcpy(&claimed, block.get(), sizeof claimed);
+    if (claimed > size) return LITERAL(Char, "NONE");
+    return VersionResource<Char>({block.get(), room}).ItemText(language, item);
 }
 
 enum InstallFlag : uint32_t { kSharedFile = 1, kForceInstall = 2 };
