@@ -107,15 +107,16 @@ String<Char> DoFileVerInfo(InterpreterContext& context, Text<Char> name, Text<Ch
     const DWORD size = VersionInfoSize<Char>(*path);
     if (size == 0) return LITERAL(Char, "NONE");
 
-    // The system's queries walk the resource as far as its first word says that it reaches, and convert a text
-    // into the room behind it, up to four times that far. The first word is the file's to choose: with one no
-    // larger than the size and a block four times the size, they stay inside.
-    constexpr size_t kConversionRoom = 4;
-    const size_t room = kConversionRoom * size + sizeof(DWORD);
+    // The system's queries trust the lengths inside the resource, which are the file's to choose: each level
+    // of records may lead them up to 64 KB on, and a text is converted into room behind the resource, as far
+    // again as its first word says. Zeros from the end of the copy to that of the block stop every walk.
+    constexpr size_t kConversionRoom = 4, kLevels = 4, kLongestRecord = 0x10000;
+    const size_t room = kConversionRoom * size + kLevels * kLongestRecord;
     const std::unique_ptr<std::byte[]> block(new (std::nothrow) std::byte[room]());
     if (!block) return context.Fail(Error::VerInfoOutOfMemory);
     if (!ForChar<Char>(GetFileVersionInfoA, GetFileVersionInfoW)(path->c_str(), 0, size, block.get()))
         return LITERAL(Char, "NONE");
+    // A resource that claims to be longer than the system found it is damaged.
     uint16_t claimed = 0;
     std::memcpy(&claimed, block.get(), sizeof claimed);
     if (claimed > size) return LITERAL(Char, "NONE");

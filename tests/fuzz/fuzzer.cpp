@@ -188,7 +188,9 @@ private:
         if (!program && !icon)
             return void(Run("ArrayFileGetCSV(name, 0)\nArrayFileGetCSV(name, 1)\nArrayFileGet(name)\nFileGet(name)"));
         for (const char* call :
-             {"IconInfo(name, 0)", "IconInfo(name, 1)", "IconExtract(name, 'out.ico', 1)", "ExeTypeInfo(name)"})
+             {"IconInfo(name, 0)", "IconInfo(name, 1)", "IconExtract(name, 'out.ico', 1)", "ExeTypeInfo(name)",
+              "FileVerInfo(name, '', '')", "FileVerInfo(name, '', 'FileDescription')",
+              "FileVerInfo(name, '040904b0', 'x')", "FileVerInfo(name, '', '#FileVersion')"})
             Run(call);
     }
 
