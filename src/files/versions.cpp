@@ -37,6 +37,55 @@ std::optional<std::string> FixedItemText(const VS_FIXEDFILEINFO& info, std::stri
     return std::nullopt;
 }
 
+/// The system's queries walk the records of a version resource by the lengths that they hold, which are the
+/// file's to choose. This check makes sure that every record lies within the one that holds it, the first
+/// within the copy, and that each key ends inside its record.
+class VersionRecordCheck {
+public:
+    explicit VersionRecordCheck(std::span<const std::byte> copy) : copy_(copy) {}
+
+    bool IsSound() const { return IsSound(0, copy_.size(), 0); }
+
+private:
+    // Old programs hold texts in bytes, after a four-byte header; newer ones hold UTF-16 and a type word.
+    struct Layout {
+        size_t Header, Unit;
+    };
+    static constexpr Layout kOld{4, 1}, kNew{6, 2};
+    static constexpr size_t kAlignment = 4;
+    static constexpr int kDeepest = 8;  // real resources have four levels
+
+    bool IsSound(size_t at, size_t end, int depth) const {
+        const bool old = IsOld();
+        const Layout layout = old ? kOld : kNew;
+        const size_t length = Word(at);
+        if (depth > kDeepest || length < layout.Header || length > end - at) return false;
+        end = at + length;
+
+        size_t key = at + layout.Header;
+        while (key + layout.Unit <= end && (old ? Byte(key) : Word(key)) != 0) key += layout.Unit;
+        if (key + layout.Unit > end) return false;
+
+        const size_t valueUnit = !old && Word(at + 4) != 0 ? 2 : 1;
+        const size_t value = Aligned(at, key + layout.Unit);
+        for (size_t child = Aligned(at, value + Word(at + 2) * valueUnit); child < end && Word(child) != 0;
+             child = Aligned(child, child + Word(child))) {
+            if (!IsSound(child, end, depth + 1)) return false;
+        }
+        return true;
+    }
+
+    bool IsOld() const { return Byte(kOld.Header) >= ' '; }
+
+    /// Zero past the end.
+    size_t Byte(size_t at) const { return at < copy_.size() ? static_cast<uint8_t>(copy_[at]) : 0; }
+    size_t Word(size_t at) const { return Byte(at) | Byte(at + 1) << 8; }
+
+    static size_t Aligned(size_t base, size_t at) { return base + ((at - base + kAlignment - 1) & ~(kAlignment - 1)); }
+
+    const std::span<const std::byte> copy_;
+};
+
 /// A version resource as the system has read it.
 template <typename Char>
 class VersionResource {
@@ -59,9 +108,10 @@ public:
     }
 
 private:
-    /// The value at a path, as far as it lies inside the block.
+    /// A copy of the value at a path, as far as it lies inside the block. The system may place a text that it
+    /// has converted at any byte.
     template <typename T>
-    std::optional<std::span<const T>> Query(Text<Char> path) const {
+    std::optional<std::vector<T>> Query(Text<Char> path) const {
         void* value = nullptr;
         UINT length = 0;
         if (!ForChar<Char>(VerQueryValueA, VerQueryValueW)(block_.data(), path.c_str(), &value, &length))
@@ -70,7 +120,9 @@ private:
         const size_t room = (block_.size() - std::min(offset, block_.size())) / sizeof(T);
         // The system counts a text in characters, and anything else in bytes.
         const size_t count = std::is_same_v<T, Char> ? length : length / sizeof(T);
-        return std::span(static_cast<const T*>(value), std::min(count, room));
+        std::vector<T> copy(std::min(count, room));
+        if (!copy.empty()) std::memcpy(copy.data(), value, copy.size() * sizeof(T));
+        return copy;
     }
 
     std::optional<String<Char>> FindString(View<Char> language, View<Char> item) const {
@@ -89,7 +141,7 @@ private:
         if (!all) return {};
 
         std::string list;
-        for (const Translation& entry : all->first(std::min(all->size(), kMostListed)))
+        for (const Translation& entry : std::span(*all).first(std::min(all->size(), kMostListed)))
             list += Format("%s%04x%04x", list.empty() ? "" : "\t", entry.Language, entry.CodePage);
         return list;
     }
@@ -107,19 +159,14 @@ String<Char> DoFileVerInfo(InterpreterContext& context, Text<Char> name, Text<Ch
     const DWORD size = VersionInfoSize<Char>(*path);
     if (size == 0) return LITERAL(Char, "NONE");
 
-    // The system's queries trust the lengths inside the resource, which are the file's to choose: each level
-    // of records may lead them up to 64 KB on, and a text is converted into room behind the resource, as far
-    // again as its first word says. Zeros from the end of the copy to that of the block stop every walk.
-    constexpr size_t kConversionRoom = 4, kLevels = 4, kLongestRecord = 0x10000;
-    const size_t room = kConversionRoom * size + kLevels * kLongestRecord;
+    // The system converts a text into room behind the resource, which it measures by the first record.
+    constexpr size_t kConversionRoom = 4;
+    const size_t room = kConversionRoom * (size + sizeof(DWORD));
     const std::unique_ptr<std::byte[]> block(new (std::nothrow) std::byte[room]());
     if (!block) return context.Fail(Error::VerInfoOutOfMemory);
-    if (!ForChar<Char>(GetFileVersionInfoA, GetFileVersionInfoW)(path->c_str(), 0, size, block.get()))
+    if (!ForChar<Char>(GetFileVersionInfoA, GetFileVersionInfoW)(path->c_str(), 0, size, block.get()) ||
+        !VersionRecordCheck({block.get(), size}).IsSound())
         return LITERAL(Char, "NONE");
-    // A resource that claims to be longer than the system found it is damaged.
-    uint16_t claimed = 0;
-    std::memcpy(&claimed, block.get(), sizeof claimed);
-    if (claimed > size) return LITERAL(Char, "NONE");
     return VersionResource<Char>({block.get(), room}).ItemText(language, item);
 }
 
