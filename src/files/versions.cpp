@@ -156,7 +156,10 @@ String<Char> DoFileVerInfo(InterpreterContext& context, Text<Char> name, Text<Ch
     // The system finds the version resource through the program's resource tree, and copies it from there.
     if (HasDamagedResources(CheckedFile(OpenForReading(*path, FILE_SHARE_READ | FILE_SHARE_WRITE)), ResourceUse::Copy))
         return LITERAL(Char, "NONE");
-    const DWORD size = VersionInfoSize<Char>(*path);
+    // The system asks for up to four times the resource, whose first record measures it in a word; for a
+    // crafted file it may ask for gigabytes.
+    constexpr DWORD kLargestBlock = 4 << 16;
+    const DWORD size = std::min(VersionInfoSize<Char>(*path), kLargestBlock);
     if (size == 0) return LITERAL(Char, "NONE");
 
     // The system converts a text into room behind the resource, which it measures by the first record.

@@ -150,10 +150,26 @@ private:
     std::set<std::pair<uint32_t, int>> seen_;
 };
 
+/// The system finds a resource of an old program by going from type to type, each followed by its resources,
+/// up to a type of 0; it does not look where the table ends.
+bool HasDamagedNeTable(const CheckedFile& file, uint64_t start) {
+    const auto header = file.Read<IMAGE_OS2_HEADER>(start);
+    if (!header || header->ne_restab <= header->ne_rsrctab) return false;
+    const uint64_t end = start + header->ne_restab;
+    for (uint64_t at = start + header->ne_rsrctab + sizeof(uint16_t); at + sizeof(NeType::Id) <= end;) {
+        const auto type = file.Read<NeType>(at);
+        if (type && type->Id == 0) return false;
+        if (!type || at + sizeof(NeType) > end) return true;
+        at += sizeof(NeType) + type->Count * sizeof(NeResource);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool HasDamagedResources(const CheckedFile& file, ResourceUse use) {
     const uint64_t start = NewHeaderOffset(file);
+    if (start != 0 && file.Read<uint16_t>(start) == IMAGE_OS2_SIGNATURE) return HasDamagedNeTable(file, start);
     if (start == 0 || file.Read<uint32_t>(start) != IMAGE_NT_SIGNATURE) return false;
 
     const auto magic = file.Read<uint16_t>(start + offsetof(IMAGE_NT_HEADERS32, OptionalHeader));
