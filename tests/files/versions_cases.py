@@ -64,6 +64,10 @@ def cases():
         "FileDescription", b"Old program\0"))), record("VarFileInfo", b"", record("Translation", struct.pack("<HH", 0x409, 1252))))
     yield Case("a 16-bit program's version resource", READ, ["Old program|040904e4|1,2,3,4"],
                files={"a.exe": old_program(old)}, tags={"win98"})
+    # The system walks the table from type to type and would run off its end.
+    for name, exe in {"a table without its end": patched(old_program(old), 102, "H", 64 + 22),
+                      "a type with more resources than the table holds": patched(old_program(old), 132, "H", 0xFFFF)}.items():
+        yield Case(f"a damaged 16-bit program has no version: {name}", READ, ["NONE|NONE|NONE"], files={"a.exe": exe})
 
     for name, exe in {"a resource longer than the file": patched(sound, entry + 4, "I", 0x7FFFFFF0),
                       "a resource just past the end": patched(sound, entry + 4, "I", len(sound) - root + 1),
