@@ -13,3 +13,6 @@ def cases():
     # The system converts the texts of an old program's version resource to UTF-16 at any byte.
     yield Case("a version text at an odd byte", 'Echo(FileVerInfo("a.exe", "", "FileDescription"))\n', ["Old program"],
                files={"a.exe": finding("version-text-at-odd-byte.bin")}, tags={"win98"})
+    # The system reads as much of a shortcut's item list as there is, and walks the rest of the room it made.
+    yield Case("a shortcut whose item list runs past its end", 'ShortcutInfo("a.lnk")\n', error=1418,
+               files={"a.lnk": finding("shortcut-list-past-end.bin")})
