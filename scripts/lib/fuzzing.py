@@ -4,6 +4,7 @@ import re
 import resource
 import shutil
 import struct
+import subprocess
 import time
 from pathlib import Path
 
@@ -70,10 +71,25 @@ def limit_memory():
     resource.setrlimit(resource.RLIMIT_DATA, (1 << 30, 1 << 30))
 
 
+def lay_out(prefix, template):
+    """A copy of the template whose system folders share its files, which nothing here writes: a full copy
+    takes more than a gigabyte."""
+    if (prefix / "ready").exists():
+        return
+    shutil.rmtree(prefix, ignore_errors=True)
+    shared = {Path("drive_c/windows", name) for name in ("system32", "syswow64")}
+    shutil.copytree(template, prefix, symlinks=True, ignore=lambda folder, names: [
+        name for name in names if Path(folder, name).relative_to(template) in shared])
+    for folder in shared:
+        subprocess.run(["cp", "-al", template / folder, prefix / folder], check=True)
+
+
 def fuzz(worker, programs, seed, first, batches, seconds, name="fuzz"):
     """Gives the number of inputs run and a line for each finding. Odd workers run under code page 932."""
     inputs, findings, end = 0, [], first + batches
-    with Wine(f"{name}{worker}", environment=japanese_locale() if worker % 2 else None) as wine:
+    wine = Wine(f"{name}{worker}", environment=japanese_locale() if worker % 2 else None)
+    lay_out(wine.prefix, wine.template())
+    with wine:
         root = prepare(wine, programs)
         deadline = time.monotonic() + seconds
         while first < end and (left := int(deadline - time.monotonic())) > 0:
