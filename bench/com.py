@@ -39,6 +39,6 @@ Echo(n)
 
 
 def workloads():
-    yield Versus("100,000 Dictionary look-ups", look_ups(100_000), LOOK_UPS_VBS, limit=1.5)
+    yield Versus("100,000 Dictionary look-ups", look_ups(100_000), LOOK_UPS_VBS, headline=True)
     yield Flat("memory over Dictionary look-ups", look_ups, 1_000_000)
     yield Linear("ForEach over a COM array", walk, 400_000)

@@ -49,7 +49,7 @@ def repeated(statement):
 
 
 def workloads():
-    yield Versus("writing and reading 100,000 lines", LINES, LINES_VBS)
+    yield Versus("writing and reading 100,000 lines", LINES, LINES_VBS, headline=True)
     yield Ratio("FileCopy of 256 MB", 'FileCopy("large", "copy", 0)', BARE_COPY, limit=1.2, setup=large_file)
     yield Linear("FileGet", repeated('FileGet("large")'), 32, setup=large_file)
     yield Linear("FileItemize", repeated('FileItemize("*.txt")'), 20_000, setup=many_files)

@@ -45,4 +45,4 @@ def workloads():
     ]:
         yield Linear(f"{name} on 64 MB", on_text(statement), 64 << 20)
     yield Linear("BinarySort of 200,000 records", sort_records, 200_000, write_records)
-    yield Ratio("BinaryComp against zlib", on_text(COMPRESS)(64 << 20), on_text(BARE_COMPRESS)(64 << 20), 1.2)
+    yield Ratio("BinaryComp against zlib", COMPRESS, BARE_COMPRESS, 1.2, prelude=on_text("")(64 << 20))

@@ -13,7 +13,8 @@
 extern "C" {
 #endif
 
-/* Both blocks are allocated with GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, ...). */
+/* Both blocks are allocated with GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, ...), and are never reallocated
+ * while the interpreter lives: the engine keeps their addresses. */
 #define ZOR_CONTEXT_SIZE 32768
 #define ZOR_VARIABLE_RECORD_SIZE (sizeof(void*) == 4 ? 76 : 96)
 

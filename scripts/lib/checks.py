@@ -1,5 +1,6 @@
 """Checks of the project as a whole. Each gives the list of its faults."""
 import re
+import struct
 import subprocess
 
 from project import BUILD, ROOT, format_sources
@@ -34,13 +35,94 @@ def documentation():
     return faults
 
 
+def examples():
+    """Every script of examples/ has a case in tests/examples_cases.py."""
+    listed = (ROOT / "tests/examples_cases.py").read_text()
+    return [f"examples/{path.name} is run by no test" for path in sorted((ROOT / "examples").glob("*.qrt"))
+            if f'example("{path.name}"' not in listed]
+
+
+def functions_of(library):
+    """The functions that a MinGW import library offers."""
+    path = subprocess.run(["i686-w64-mingw32-gcc", f"-print-file-name=lib{library}.a"], capture_output=True,
+                          text=True, check=True).stdout.strip()
+    symbols = subprocess.run(["i686-w64-mingw32-nm", path], capture_output=True, text=True, check=True).stdout
+    return set(re.findall(r" T _(\w+)@\d+$", symbols, re.M))
+
+
 def product():
-    """The 32-bit DLL needs only the system's DLLs, and its exports are undecorated."""
+    """The 32-bit DLL needs only the system's DLLs, and exports the names of exports.def at their ordinals.
+    Newer systems also have some functions of ADVAPI32 in KERNEL32; taken from there, they would keep the DLL
+    from loading on older ones."""
     dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", BUILD / "x86/bin/QRCORE32.dll"], capture_output=True,
                           text=True, check=True).stdout
     faults = [] if "(PE32)" in dump else ["not a PE32 file"]
     faults += [f"imports {name}" for name in re.findall(r"DLL Name: (\w+)", dump) if name.lower() not in SYSTEM_DLLS]
-    return faults + [f"exports {name}" for name in re.findall(r"^\t\[ *\d+\] (\S*@\S*)$", dump, re.M)]
+    imported = {name: library.lower() for library, names in re.findall(r"DLL Name: (\S+)\n(.*?)\n\n", dump, re.S)
+                for name in re.findall(r"^\t[0-9a-f]+\t +\d+ +(\w+)$", names, re.M)}
+    faults += [f"imports {name} from KERNEL32" for name in sorted(functions_of("advapi32"))
+               if imported.get(name) == "kernel32.dll"]
+    base = int(re.search(r"Ordinal Base (\d+)", dump)[1])
+    listing = dump.partition("[Ordinal/Name Pointer] Table")[2].partition("\n\n")[0]
+    built = {name: int(index) + base for index, name in re.findall(r"^\t\[ *(\d+)\] (\S+)$", listing, re.M)}
+    wanted = dict(re.findall(r"^    (\w+)(?: = \w+)?(?: @(\d+))?$", (ROOT / "src/dll/exports.def").read_text(), re.M))
+    faults += [f"does not export {name}" for name in wanted.keys() - built.keys()]
+    faults += [f"exports {name} at {built[name]}, not at {ordinal}" for name, ordinal in wanted.items()
+               if ordinal and name in built and built[name] != int(ordinal)]
+    return faults + [f"exports {name}, which exports.def does not name" for name in built.keys() - wanted.keys()]
 
 
-ALL = [formatting, layering, documentation, product]
+def messages():
+    """The 32-bit DLL's string table holds each text of src/resources/messages under its number, and no other."""
+    listed = {}
+    for path in sorted((ROOT / "src/resources/messages").glob("*.inc")):
+        for number, texts in re.findall(r'^(?:MESSAGE|LABEL|HINT)\((\d+), \w+, ((?:"(?:[^"\\]|\\.)*" *)+)\)$',
+                                        path.read_text(), re.M):
+            text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', texts))
+            listed[int(number)] = text.encode("latin-1").decode("unicode_escape")
+    table = string_table((BUILD / "x86/bin/QRCORE32.dll").read_bytes())
+    faults = [f"{number} is not in the string table" for number in listed.keys() - table.keys()]
+    faults += [f"{number} reads {table[number]!r}, not {text!r}" for number, text in listed.items()
+               if number in table and table[number] != text]
+    return faults + [f"{number} is in the string table but in no list" for number in table.keys() - listed.keys()]
+
+
+def string_table(image):
+    """The string resources of a PE image by number. Block n holds the texts 16(n-1) to 16n-1, each a count of
+    UTF-16 units and the units."""
+    header = struct.unpack_from("<I", image, 0x3C)[0]
+    section_count, optional_size = struct.unpack_from("<2xH12xH", image, header + 4)
+    optional = header + 24
+    data_directories = optional + (96 if struct.unpack_from("<H", image, optional)[0] == 0x10B else 112)
+    resources = struct.unpack_from("<I", image, data_directories + 8 * RESOURCE_DIRECTORY)[0]
+    first_section = optional + optional_size
+    sections = [struct.unpack_from("<8xIIII", image, first_section + 40 * index) for index in range(section_count)]
+
+    def offset(rva):
+        return next(raw + rva - start for size, start, _, raw in sections if start <= rva < start + size)
+
+    root = offset(resources)
+
+    def entries(directory):
+        """(id, offset below the root) for each entry of a resource directory."""
+        named, numbered = struct.unpack_from("<HH", image, root + directory + 12)
+        for index in range(named + numbered):
+            name, target = struct.unpack_from("<II", image, root + directory + 16 + 8 * index)
+            yield name, target & ~SUBDIRECTORY
+
+    table = {}
+    strings = next(target for name, target in entries(0) if name == RT_STRING)
+    for block, languages in entries(strings):
+        for _, leaf in entries(languages):
+            rva = struct.unpack_from("<I", image, root + leaf)[0]
+            data = offset(rva)
+            for number in range(16 * (block - 1), 16 * block):
+                length = struct.unpack_from("<H", image, data)[0]
+                if length:
+                    table[number] = image[data + 2:data + 2 + 2 * length].decode("utf-16-le")
+                data += 2 + 2 * length
+    return table
+
+
+RESOURCE_DIRECTORY, RT_STRING, SUBDIRECTORY = 2, 6, 0x80000000
+ALL = [formatting, layering, documentation, examples, product, messages]

@@ -1,10 +1,17 @@
 """The kinds of benchmark. A function `workloads` in each bench/*.py yields them; scripts/bench runs them.
 
 Scripts run in an empty directory, which `setup(folder)` may fill first. Times are the best of a few runs,
-with the time of an empty script subtracted.
+with the time of an empty script subtracted; the scripts that a figure compares take turns.
 """
 from dataclasses import dataclass
-from typing import Callable, Optional
+from typing import Callable, NamedTuple, Optional
+
+
+class Job(NamedTuple):
+    """A script to time, and how: in ZOR or in VBScript, in a directory that `setup` fills."""
+    script: str
+    setup: Optional[Callable] = None
+    vbscript: bool = False
 
 
 @dataclass
@@ -18,8 +25,8 @@ class Versus:
     headline: bool = False  # counts in the geometric mean
 
     def measure(self, bench):
-        ours, our_output = bench.time(self.zor, self.setup)
-        theirs, their_output = bench.time(self.vbscript, self.setup, vbscript=True)
+        (ours, our_output), (theirs, their_output) = bench.net_times(
+            [Job(self.zor, self.setup), Job(self.vbscript, self.setup, vbscript=True)])
         if our_output != their_output:
             raise RuntimeError(f"ZOR printed {our_output!r}, VBScript {their_output!r}")
         return ours / theirs, f"{ours:.2f} s, VBScript {theirs:.2f} s"
@@ -27,15 +34,20 @@ class Versus:
 
 @dataclass
 class Ratio:
-    """One ZOR script against another, such as a built-in against the bare system call."""
+    """One ZOR script against another, such as a built-in against the bare system call. Both begin with `prelude`,
+    whose own time is taken off, so that the figure compares only what differs."""
     name: str
     script: str
     baseline: str
     limit: float
     setup: Optional[Callable] = None
+    prelude: str = ""
 
     def measure(self, bench):
-        ours, baseline = (bench.time(script, self.setup)[0] for script in (self.script, self.baseline))
+        scripts = [self.prelude + self.script, self.prelude + self.baseline] + ([self.prelude] if self.prelude else [])
+        times = [seconds for seconds, _ in bench.net_times([Job(script, self.setup) for script in scripts])]
+        shared = times[2] if self.prelude else 0
+        ours, baseline = (max(seconds - shared, 0.001) for seconds in times[:2])
         return ours / baseline, f"{ours:.2f} s, baseline {baseline:.2f} s"
 
 
@@ -49,8 +61,15 @@ class Linear:
     limit: float = 5.0
 
     def measure(self, bench):
-        small, large = (bench.time(self.script(size), self.setup and (lambda folder: self.setup(folder, size)))[0]
-                        for size in (self.size // 4, self.size))
+        jobs = [Job(self.script(size), self.setup and (lambda folder, size=size: self.setup(folder, size)))
+                for size in (self.size // 4, self.size)]
+        # A folder just filled slows the machine down for a while, so each size has an empty script of its own to
+        # take off, run in a folder filled alike.
+        if self.setup:
+            jobs += [Job("\n", job.setup) for job in jobs]
+        times = [seconds for seconds, _ in bench.times(jobs)]
+        starts = times[2:] or [bench.start_up()] * 2
+        small, large = (max(seconds - start, 0.001) for seconds, start in zip(times, starts))
         return large / small, f"{small:.2f} s, then {large:.2f} s"
 
 

@@ -5,11 +5,27 @@
 
 namespace {
 
-/// The exit status, standard output and standard error, with a '|' between them.
-std::string RunZor(const std::string& arguments) {
+/// The folder of the test programs and fixtures, with zor.exe among them.
+std::string ProgramFolder() {
     char self[MAX_PATH];
     const std::string program(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
-    std::string command = '"' + program.substr(0, program.rfind('\\')) + "\\zor.exe\" " + arguments;
+    return program.substr(0, program.rfind('\\'));
+}
+
+BOOL CALLBACK CancelBoxOf(HWND window, LPARAM process) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char kind[16] = "";
+    GetClassNameA(window, kind, sizeof kind);
+    if (owner == static_cast<DWORD>(process) && std::string_view(kind) == "#32770")
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    return TRUE;
+}
+
+/// The exit status, standard output and standard error, with a '|' between them. A box that the program shows is
+/// answered with Cancel.
+std::string RunZor(const std::string& arguments) {
+    std::string command = '"' + ProgramFolder() + "\\zor.exe\" " + arguments;
 
     const ScratchFile outFile("C:\\out.txt", ""), errorFile("C:\\error.txt", "");
     DWORD status = 0;
@@ -29,7 +45,9 @@ std::string RunZor(const std::string& arguments) {
         REQUIRE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, "C:\\",
                                &startup, &started));
         const zor::OwnedHandle process(started.hProcess), thread(started.hThread);
-        WaitForSingleObject(process.get(), INFINITE);
+        constexpr DWORD kLookForBoxes = 100;
+        while (WaitForSingleObject(process.get(), kLookForBoxes) == WAIT_TIMEOUT)
+            EnumWindows(CancelBoxOf, static_cast<LPARAM>(started.dwProcessId));
         GetExitCodeProcess(process.get(), &status);
     }
     return std::to_string(status) + '|' + zorhost::ReadFileBytes(L"C:\\out.txt").value() + '|' +
@@ -52,4 +70,17 @@ TEST_CASE("dll/console_host: an error goes to standard error, with status 1") {
 TEST_CASE("dll/console_host: wrong usage and a missing script have status 2") {
     CHECK(RunZor("--dialogs").starts_with("2||usage"));
     CHECK(RunZor("missing.qrt") == "2||zor: cannot read C:\\missing.qrt\r\n");
+}
+
+TEST_CASE("dll/console_host: an error in a called file fails the run, also one without a number or outside log mode") {
+    const ScratchFile script("C:\\s.qrt", "Call('b.qrt', '')\nEcho('after')");
+    const std::pair<std::string, std::string> endings[] = {
+        {"AddExtender('" + ProgramFolder() + "\\extender_ansi.dll')\nFailWith(-3, 'broken')", "broken"},
+        {"IntControl(38, 0, '', 0, 0)\nx = 1 / 0", "error 9013"}};
+    for (const auto& [called, reported] : endings) {
+        const ScratchFile file("C:\\b.qrt", called);
+        const std::string ran = RunZor("s.qrt");
+        CHECK(ran.starts_with("1||"));
+        CHECK(ran.find(reported) != std::string::npos);
+    }
 }

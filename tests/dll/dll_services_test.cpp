@@ -129,9 +129,25 @@ TEST_CASE("dll/dll_services: a running script can be given an error, or stopped"
     Services ask;
     ask.OnEcho = [&] { ask(ZOR_SET_ERROR, nullptr, nullptr, 3062); };
     CHECK(ask.Run("Echo(1)\nEcho(2)").ErrorNumber == 3062);
-    ask.OnEcho = [&] { ask(ZOR_STOP); };
+    intptr_t stopSeen = -1;
+    ask.OnEcho = [&] {
+        ask(ZOR_STOP);
+        stopSeen = ask(ZOR_GET_STOP_FLAG);
+    };
     ask.Run("Echo(3)\nEcho(4)");
     CHECK(ask.Printed == "1|3|");
+    CHECK(stopSeen == 1);
+
+    ask.Printed.clear();
+    bool first = true;
+    ask.OnEcho = [&] {
+        if (!std::exchange(first, false)) return;
+        CHECK(ask(ZOR_GET_STOP_FLAG) == 0);
+        CHECK(ask(ZOR_ADD_ERROR_INFO, "the host's own words") == 1);
+        ask(ZOR_SET_ERROR, nullptr, nullptr, 3062);
+    };
+    CHECK(ask.Run("IntControl(73, 1, 0, 0, 0)\nEcho(1)\nExit\n:QrErrorHandler\nEcho(qrerroradditionalinfo)").Succeeded);
+    CHECK(ask.Printed == "1|the host's own words|");
 }
 
 TEST_CASE("dll/dll_services: keywords are switched in table order") {

@@ -17,7 +17,11 @@ struct HookedHost : HostSession {
     /// Gives the error that ended the script.
     intptr_t RunHooked(std::string_view script, int hooks = 0) {
         constexpr uint32_t kVariadic = 0xFF;
-        static constexpr KeywordRecord kKeywords[] = {{1000, ZOR_KEYWORD_FUNCTION, 0, kVariadic, 3, "own"}, {}};
+        static constexpr KeywordRecord kKeywords[] = {{1000, ZOR_KEYWORD_FUNCTION, 0, kVariadic, 3, "own"},
+                                                      {1001, ZOR_KEYWORD_FUNCTION, 0, kVariadic, 11, "itemizenull"},
+                                                      {1002, ZOR_KEYWORD_FUNCTION, 0, kVariadic, 12, "itemizenull2"},
+                                                      {1003, ZOR_KEYWORD_FUNCTION, 0, kVariadic, 10, "intcontrol"},
+                                                      {}};
         const zor::OwnedGlobal text(GlobalAlloc(GHND, script.size() + 1));
         script.copy(zor::LockedGlobal<char>(text.get()).get(), script.size());
 
@@ -32,6 +36,20 @@ struct HookedHost : HostSession {
 
     void SetOptions(int options) { Host->Request(ZOR_SET_OPTIONS, nullptr, nullptr, options); }
 
+    /// Answers the request that the callback is handling with a text.
+    int32_t AnswerText(const char* text) const {
+        ExtArgRecord result{};
+        result.Flags = ZOR_VALUE_ANSI;
+        result.Pointer = const_cast<char*>(text);
+        return answer_(0, 0, services_, &result);
+    }
+
+    std::string Variable(const char* name) const {
+        char text[64] = "";
+        Host->Request(ZOR_GET_VARIABLE, name, text, sizeof text);
+        return text;
+    }
+
     /// The text and `count` of the numbers that a request carries.
     static std::string Describe(const ExtArgRecord* arguments, int first, int count) {
         std::string text = static_cast<const char*>(arguments[0].Pointer);
@@ -41,12 +59,17 @@ struct HookedHost : HostSession {
     }
 
 private:
-    static int32_t __stdcall Callback(HWND, HINSTANCE, uint32_t, int32_t request, ZorAnswer*, ExtenderServices*,
-                                      uintptr_t*, ExtArgRecord* arguments, int32_t, ExtArgRecord*) {
+    static int32_t __stdcall Callback(HWND, HINSTANCE, uint32_t, int32_t request, ZorAnswer* answer,
+                                      ExtenderServices* services, uintptr_t*, ExtArgRecord* arguments, int32_t,
+                                      ExtArgRecord*) {
+        current_->answer_ = answer;
+        current_->services_ = services;
         return current_->OnRequest(request, arguments);
     }
 
     static inline HookedHost* current_;
+    ZorAnswer* answer_ = nullptr;
+    ExtenderServices* services_ = nullptr;
 };
 
 }  // namespace
@@ -125,4 +148,37 @@ TEST_CASE_FIXTURE(HookedHost, "dll/host_side: blocks of the string heap") {
     Export<ZorVFree>("VFree")(Context.get(), block);
     CHECK(allocate(Context.get(), 100) == block);
     CHECK(allocate(Context.get(), 0xFFFFFFF8) == 0);
+}
+
+TEST_CASE_FIXTURE(HookedHost, "dll/host_side: an empty mask lists what the host's user has selected") {
+    enum { kItemizeNull = 1, kItemizeNullWithPaths = 2 };
+    std::string asked;
+    OnRequest = [&](int32_t request, const ExtArgRecord* arguments) {
+        asked += std::to_string(request) + ' ' + Describe(arguments, 1, 0);
+        if (request == kItemizeNullWithPaths) return AnswerText("C:\\a.txt");
+        return AnswerText(Describe(arguments, 1, 0) == "0|" ? "a.txt|b.txt" : "sub");
+    };
+    CHECK(RunHooked("files = FileItemize('')\nfolders = DirItemize('')\npaths = FileItemPath('')\n"
+                    "kind = VarType(files)") == 0);
+    CHECK(asked == "1 0|1 1|2 0|");
+    CHECK(Variable("files") == "a.txt|b.txt");
+    CHECK(Variable("folders") == "sub");
+    CHECK(Variable("paths") == "C:\\a.txt");
+    CHECK(Variable("kind") == "128");
+}
+
+TEST_CASE_FIXTURE(HookedHost, "dll/host_side: IntControl hands the requests that it has no case for to the host") {
+    OnRequest = [&](int32_t request, const ExtArgRecord* arguments) {
+        Printed += std::to_string(request) + ":";
+        for (const ExtArgRecord& text : std::span(arguments, 5))
+            Printed += ' ' + std::string(static_cast<const char*>(text.Pointer));
+        Printed += '|';
+        return AnswerText("answered");
+    };
+    CHECK(RunHooked("a = IntControl(2, 'x', 7, '', 'z')\nb = IntControl(102, 0, 0, 0, 0) : IntControl(0, 0, 0, 0, 0)\n"
+                    "c = IntControl(55, 0, 0, 0, 0) : IntControl(5, 0, 0, 0, 0)") == 0);
+    CHECK(Printed == "3: 2 x 7  z|3: 102 0 0 0 0|3: 0 0 0 0 0|3: 55 0 0 0 0|");
+    CHECK(Variable("a") == "answered");
+    CHECK(Variable("b") == "answeredanswered");
+    CHECK(Variable("c") == "answered0");
 }

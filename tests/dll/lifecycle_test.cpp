@@ -1,3 +1,5 @@
+#include <set>
+
 #include "base/owners.h"
 #include "support/host_session.h"
 
@@ -144,4 +146,21 @@ TEST_CASE("dll/lifecycle: the host can read the open structures") {
     };
     session.Run("If 1\nWhile 1\nEcho(1)\nExit");
     CHECK(text == "1\tif\t1\tIf 1\tC:\\script.qrt\n2\twhile\t2\tWhile 1\tC:\\script.qrt");
+}
+
+TEST_CASE("dll/lifecycle: loading the DLL loads only what every script needs") {
+    // The rest is loaded at the first call of one of its functions; a static import would cost each start.
+    const HostSession session;
+    const auto* base = reinterpret_cast<const BYTE*>(session.Host->Module());
+    const auto* headers =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& directory = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    std::set<std::string> imported;
+    for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress); entry->Name;
+         ++entry) {
+        std::string name = reinterpret_cast<const char*>(base + entry->Name);
+        CharLowerA(name.data());
+        imported.insert(name);
+    }
+    CHECK(imported == std::set<std::string>{"advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "user32.dll"});
 }

@@ -63,8 +63,22 @@ FilePutW("whole", "é")
     def full_disk(work):
         (work / "full").symlink_to("/dev/full")
 
-    for statement, error in [('FileWrite(FileOpen("full", "append"), "")', 3467), ('FileAppend("a", "full")', 1014)]:
+    statements = [('FileWrite(FileOpen("full", "append"), "")', 3467), ('FileAppend("a", "full")', 1014),
+                  ('FilePut("full", "a")', 1802), ('FilePutW("full", "")', 1802), ('FileCopy("a", "full", 0)', 1008),
+                  ('ArrayFilePut("full", Arrayize("a", ","))', 1802),
+                  ('ArrayFilePutCSV("full", ArrDimension(1, 1))', 1802)]
+    for statement, error in statements:
         yield Case(f"a full disk: {statement}", statement + "\n", files={"a": "a"}, setup=full_disk, error=error)
+
+    def failing_reads(work):
+        (work / "bad").symlink_to("/proc/self/mem")  # a read at its start fails
+
+    script = 'ErrorMode(@OFF)\nFileAppend("bad", "a")\nEcho(LastError() : " " : FileGet("a"))\n'
+    yield Case("a failed read: FileAppend leaves the target as it was", script, ["1014 old"], files={"a": "old"},
+               setup=failing_reads, tags={"win98"})
+    for statement, error in [('ArrayFileGet("bad")', 1801), ('ArrayFileGetCSV("bad", 0)', 1801),
+                             ('FileRead(FileOpen("bad", "read"))', 3088)]:
+        yield Case(f"a failed read: {statement}", statement + "\n", setup=failing_reads, error=error)
 
 
 def large_files():
@@ -90,11 +104,13 @@ FileGet("four")
 ErrorMode(@OFF)
 FileCopy("huge", "copy", 0)
 Echo(LastError())
+IntControl(30, "huge", "later", 0, 0)
+Echo(LastError())
 FileAppend("huge", "copy")
 Echo(LastError() : FileExist("copy") : FileMove("huge", "moved", 0) : FileDelete("moved"))
 """
-    yield Case("only a move within the volume needs no room", script, setup=larger_than_free, out=["1404", "1406011"],
-               tags={"win98"})
+    yield Case("only a move at once within the volume needs no room", script, setup=larger_than_free,
+               out=["1404", "1405", "1406011"], tags={"win98"})
 
 
 def other_volume(work):
@@ -159,6 +175,14 @@ Echo(FileMove("source", "far\\target", 0) : FileExist("source"))
 """
     yield Case("a move to another volume", script, files={"source": b"new"}, setup=other_volume,
                check=check_and_remove, out=["1003old", "10"])
+
+    def foreign_folder(work):
+        (work / "\u0416x" / "inner").mkdir(parents=True)
+        (work / "\u0416x" / "inner" / "five").write_bytes(b"12345")
+
+    script = 'Echo(DirSize(".", 0) : " " : ChrUnicodeToHex(DirItemize("*")))\n'
+    yield Case("a directory whose name lies outside the code page is walked", script, files={"a": b"ab"},
+               setup=foreign_folder, out=["7 16047800"])
 
     yield Case("a move onto the same file by a link", 'FileMove("a", "here\\a", 0)\n', files={"a": b"a"}, error=1003,
                setup=lambda work: (work / "here").symlink_to(work), check=holds({"a": b"a"}), tags={"win98"})

@@ -2,6 +2,7 @@
 #include <doctest.h>
 #undef MESSAGE  // the message lists have a macro of this name
 
+#include "base/file_io.h"
 #include "engine/value.h"
 #include "engine/variable_table.h"
 #include "interaction/foreground.h"
@@ -132,6 +133,17 @@ TEST_CASE("library/ini_files: only a write to WIN.INI is announced, by the name 
     CHECK(interpreter.Run("IniWrite('ZorNews', 'a', 1)\nIniDelete('ZorNews', @WHOLESECTION)\nIniWrite('', '', '')") ==
           0);
     CHECK(events == "ZorNews");
+
+    char windows[MAX_PATH];
+    REQUIRE(GetWindowsDirectoryA(windows, MAX_PATH));
+    const std::string winIni = std::string(windows) + "\\win.ini";
+    {
+        const OwnedHandle held = OpenFileHandle(winIni, GENERIC_READ, 0, OPEN_ALWAYS);
+        REQUIRE(held);
+        CHECK(interpreter.Evaluate("IniWrite('ZorHeld', 'a', 1)") == "0");
+    }
+    CHECK(events == "ZorNews");
+    CHECK(interpreter.Evaluate("IniRead('ZorHeld', 'a', '-')") == "-");
 }
 
 }  // namespace zor

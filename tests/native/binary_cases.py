@@ -74,6 +74,30 @@ def sorting(chance):
                     lambda result: sorted(result[at:at + 8] for at in range(0, len(result), 8)) == sorted(keys))
 
 
+def beyond_four_gigabytes(_):
+    """Offsets past 32 bits, in a sparse file, so that nothing of its size is written."""
+    far = 5 << 30
+
+    def setup(folder):
+        with open(folder / "big", "wb") as file:
+            file.seek(far)
+            file.write(b"xyz\0\0\0\0\0")
+
+    def check(folder, _):
+        with open(folder / "big", "rb") as file:
+            file.seek(far)
+            assert file.read() == b"xnew\0"
+
+    script = f"""
+b = BinaryAlloc(8)
+BinaryPokeStr(b, 0, "new")
+Echo(BinaryReadEx(b, 4, "big", "{far}", 3) : BinaryPeekStr(b, 4, 3))
+Echo(BinaryWriteEx(b, 0, "big", "{far + 1}", 3) : " " : BinaryWriteEx(0, 0, "big", "{far + 5}", -1))
+BinaryReadEx(b, 0, "big", 0, -1)
+"""
+    yield Case("offsets beyond 4 GB", script, ["3xyz", "3 0"], setup=setup, check=check, error=1674)
+
+
 def cases():
-    for group in (checksums, compression, conversions, sorting):
+    for group in (checksums, compression, conversions, sorting, beyond_four_gigabytes):
         yield from group(random.Random(5))
