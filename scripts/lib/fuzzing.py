@@ -1,15 +1,18 @@
-"""Runs tests/fuzz/fuzzer.cpp in a prefix that has no drive for the real disk."""
+"""Runs tests/fuzz/fuzzer.cpp in a prefix that has no drive for the real disk and no link out of itself."""
+import os
 import re
 import resource
 import shutil
 import struct
+import subprocess
 import time
+from pathlib import Path
 
 import cases
 from project import BUILD, ROOT
 from wine import SILENT, Wine, japanese_locale
 
-TARGETS = ["script", "arguments", "data-file", "menu-file", "dialog-control", "key-text", "tag"]
+TARGETS = ["script", "arguments", "data-file", "menu-file", "dialog-control", "key-text", "tag", "dialog-definition"]
 REASONS = {10: "heap damaged", 11: "stop request ignored", 12: "texts leaked", 13: "set-up failed"}
 FINDINGS = BUILD / "fuzz-findings"
 
@@ -22,8 +25,14 @@ def seeds():
     fixtures = {content for case in known for name, content in case.files.items()
                 if name.lower().endswith((".ico", ".exe", ".dll", ".lnk", ".csv")) and len(content) < 60_000}
     fixtures |= {path.read_bytes() for path in ROOT.glob("src/resources/**/*.ico")}
+    # The variables of each dialog of the current format, renamed to one name.
+    dialogs = {"".join(f"Dialog{line[len(name):]}\n" if line.startswith(name) else line + "\n"
+                       for line in re.findall(r"^\w+ = (?!\w+\().*$", script, re.M))
+               for script in [(ROOT / "examples/dialog.qrt").read_text(), *(case.script for case in known)]
+               if isinstance(script, str) for name in re.findall(r'^(\w+)Format = "ZAZAROVA,6.1"$', script, re.M)}
     return {
         "scripts": scripts,
+        "dialogs": dialogs,
         "files": fixtures | {'a,"b ""c""",1.5\n,"two\nlines",\n'},
         "controls": set(re.findall(r"= `(\d.*)`", (ROOT / "examples/dialog.qrt").read_text())),
         "menus": {"\tx = 1\n&File ; help\n &Open\\ ^o\n    a = 1\n' note\n _More\n  Deeper\\ !{F2}\n    b = 2\n|Edit\n    c = 3\n"},
@@ -32,7 +41,20 @@ def seeds():
     }
 
 
+def isolate(prefix):
+    """Wine links some of the user's folders to the home folder, and has drives for the whole disk and a port."""
+    for device in (prefix / "dosdevices").iterdir():
+        if device.name != "c:":
+            device.unlink()
+    for folder, folders, files in os.walk(prefix / "drive_c"):
+        for path in (Path(folder, name) for name in folders + files):
+            if path.is_symlink() and not path.resolve().is_relative_to(prefix.resolve()):
+                path.unlink()
+                path.mkdir()
+
+
 def prepare(wine, programs):
+    isolate(wine.prefix)
     root = wine.drive_c / "fuzz"
     shutil.rmtree(root, ignore_errors=True)
     (root / "work/sub").mkdir(parents=True)
@@ -49,11 +71,25 @@ def limit_memory():
     resource.setrlimit(resource.RLIMIT_DATA, (1 << 30, 1 << 30))
 
 
+def lay_out(prefix, template):
+    """A copy of the template whose system folders share its files, which nothing here writes: a full copy
+    takes more than a gigabyte."""
+    if (prefix / "ready").exists():
+        return
+    shutil.rmtree(prefix, ignore_errors=True)
+    shared = {Path("drive_c/windows", name) for name in ("system32", "syswow64")}
+    shutil.copytree(template, prefix, symlinks=True, ignore=lambda folder, names: [
+        name for name in names if Path(folder, name).relative_to(template) in shared])
+    for folder in shared:
+        subprocess.run(["cp", "-al", template / folder, prefix / folder], check=True)
+
+
 def fuzz(worker, programs, seed, first, batches, seconds, name="fuzz"):
     """Gives the number of inputs run and a line for each finding. Odd workers run under code page 932."""
     inputs, findings, end = 0, [], first + batches
-    with Wine(f"{name}{worker}", environment=japanese_locale() if worker % 2 else None) as wine:
-        (wine.prefix / "dosdevices/z:").unlink(missing_ok=True)
+    wine = Wine(f"{name}{worker}", environment=japanese_locale() if worker % 2 else None)
+    lay_out(wine.prefix, wine.template())
+    with wine:
         root = prepare(wine, programs)
         deadline = time.monotonic() + seconds
         while first < end and (left := int(deadline - time.monotonic())) > 0:

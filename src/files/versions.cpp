@@ -1,7 +1,10 @@
 // Reading a file's version resource, and installing a file by it.
+#include <cstring>
+
 #include "base/paths.h"
 #include "engine/builtin.h"
 #include "files/file_times.h"
+#include "files/icons/program_file.h"
 #include "files/messages.h"
 
 namespace zor {
@@ -34,6 +37,55 @@ std::optional<std::string> FixedItemText(const VS_FIXEDFILEINFO& info, std::stri
     return std::nullopt;
 }
 
+/// The system's queries walk the records of a version resource by the lengths that they hold, which are the
+/// file's to choose. This check makes sure that every record lies within the one that holds it, the first
+/// within the copy, and that each key ends inside its record.
+class VersionRecordCheck {
+public:
+    explicit VersionRecordCheck(std::span<const std::byte> copy) : copy_(copy) {}
+
+    bool IsSound() const { return IsSound(0, copy_.size(), 0); }
+
+private:
+    // Old programs hold texts in bytes, after a four-byte header; newer ones hold UTF-16 and a type word.
+    struct Layout {
+        size_t Header, Unit;
+    };
+    static constexpr Layout kOld{4, 1}, kNew{6, 2};
+    static constexpr size_t kAlignment = 4;
+    static constexpr int kDeepest = 8;  // real resources have four levels
+
+    bool IsSound(size_t at, size_t end, int depth) const {
+        const bool old = IsOld();
+        const Layout layout = old ? kOld : kNew;
+        const size_t length = Word(at);
+        if (depth > kDeepest || length < layout.Header || length > end - at) return false;
+        end = at + length;
+
+        size_t key = at + layout.Header;
+        while (key + layout.Unit <= end && (old ? Byte(key) : Word(key)) != 0) key += layout.Unit;
+        if (key + layout.Unit > end) return false;
+
+        const size_t valueUnit = !old && Word(at + 4) != 0 ? 2 : 1;
+        const size_t value = Aligned(at, key + layout.Unit);
+        for (size_t child = Aligned(at, value + Word(at + 2) * valueUnit); child < end && Word(child) != 0;
+             child = Aligned(child, child + Word(child))) {
+            if (!IsSound(child, end, depth + 1)) return false;
+        }
+        return true;
+    }
+
+    bool IsOld() const { return Byte(kOld.Header) >= ' '; }
+
+    /// Zero past the end.
+    size_t Byte(size_t at) const { return at < copy_.size() ? static_cast<uint8_t>(copy_[at]) : 0; }
+    size_t Word(size_t at) const { return Byte(at) | Byte(at + 1) << 8; }
+
+    static size_t Aligned(size_t base, size_t at) { return base + ((at - base + kAlignment - 1) & ~(kAlignment - 1)); }
+
+    const std::span<const std::byte> copy_;
+};
+
 /// A version resource as the system has read it.
 template <typename Char>
 class VersionResource {
@@ -56,9 +108,10 @@ public:
     }
 
 private:
-    /// The value at a path, as far as it lies inside the block.
+    /// A copy of the value at a path, as far as it lies inside the block. The system may place a text that it
+    /// has converted at any byte.
     template <typename T>
-    std::optional<std::span<const T>> Query(Text<Char> path) const {
+    std::optional<std::vector<T>> Query(Text<Char> path) const {
         void* value = nullptr;
         UINT length = 0;
         if (!ForChar<Char>(VerQueryValueA, VerQueryValueW)(block_.data(), path.c_str(), &value, &length))
@@ -67,7 +120,9 @@ private:
         const size_t room = (block_.size() - std::min(offset, block_.size())) / sizeof(T);
         // The system counts a text in characters, and anything else in bytes.
         const size_t count = std::is_same_v<T, Char> ? length : length / sizeof(T);
-        return std::span(static_cast<const T*>(value), std::min(count, room));
+        std::vector<T> copy(std::min(count, room));
+        if (!copy.empty()) std::memcpy(copy.data(), value, copy.size() * sizeof(T));
+        return copy;
     }
 
     std::optional<String<Char>> FindString(View<Char> language, View<Char> item) const {
@@ -86,7 +141,7 @@ private:
         if (!all) return {};
 
         std::string list;
-        for (const Translation& entry : all->first(std::min(all->size(), kMostListed)))
+        for (const Translation& entry : std::span(*all).first(std::min(all->size(), kMostListed)))
             list += Format("%s%04x%04x", list.empty() ? "" : "\t", entry.Language, entry.CodePage);
         return list;
     }
@@ -98,14 +153,24 @@ template <typename Char>
 String<Char> DoFileVerInfo(InterpreterContext& context, Text<Char> name, Text<Char> language, Text<Char> item) {
     const auto path = FindFileOnPath(name);
     if (!path) return context.Fail(Error::VerInfoFileNotFound);
-    const DWORD size = VersionInfoSize<Char>(*path);
+    // The system finds the version resource through the program's resource tree, and copies it from there.
+    if (HasDamagedResources(CheckedFile(OpenForReading(*path, FILE_SHARE_READ | FILE_SHARE_WRITE)), ResourceUse::Copy))
+        return LITERAL(Char, "NONE");
+    // The system asks for up to four times the resource, whose first record measures it in a word; for a
+    // crafted file it may ask for gigabytes.
+    constexpr DWORD kLargestBlock = 4 << 16;
+    const DWORD size = std::min(VersionInfoSize<Char>(*path), kLargestBlock);
     if (size == 0) return LITERAL(Char, "NONE");
 
-    const std::unique_ptr<std::byte[]> block(new (std::nothrow) std::byte[size]());
+    // The system converts a text into room behind the resource, which it measures by the first record.
+    constexpr size_t kConversionRoom = 4;
+    const size_t room = kConversionRoom * (size + sizeof(DWORD));
+    const std::unique_ptr<std::byte[]> block(new (std::nothrow) std::byte[room]());
     if (!block) return context.Fail(Error::VerInfoOutOfMemory);
-    if (!ForChar<Char>(GetFileVersionInfoA, GetFileVersionInfoW)(path->c_str(), 0, size, block.get()))
+    if (!ForChar<Char>(GetFileVersionInfoA, GetFileVersionInfoW)(path->c_str(), 0, size, block.get()) ||
+        !VersionRecordCheck({block.get(), size}).IsSound())
         return LITERAL(Char, "NONE");
-    return VersionResource<Char>({block.get(), size}).ItemText(language, item);
+    return VersionResource<Char>({block.get(), room}).ItemText(language, item);
 }
 
 enum InstallFlag : uint32_t { kSharedFile = 1, kForceInstall = 2 };

@@ -1,11 +1,9 @@
 """Icons in ICO, NE and PE files. The programs are made by windres, and read back by icoutils and pefile."""
 import ast
 import struct
-import subprocess
-import tempfile
-from pathlib import Path
 
 from cases import Case
+from programs import output, program
 
 IMAGE, GROUP = 3, 14
 ENGLISH, GERMAN = 0x409, 0x407
@@ -16,10 +14,6 @@ print({(kind.id, str(name.name or name.id), one.id): pe.get_data(one.data.struct
        for kind in pe.DIRECTORY_ENTRY_RESOURCE.entries for name in kind.directory.entries
        for one in name.directory.entries})
 """
-
-
-def output(*command, **options):
-    return subprocess.run(command, check=True, capture_output=True, **options).stdout
 
 
 def resources(path):
@@ -52,15 +46,9 @@ def group(images):
 
 def pe(*items, processor="i686"):
     """A program of nothing but resources, each given as name, type, language and content."""
-    with tempfile.TemporaryDirectory() as name:
-        folder, script = Path(name), ""
-        for at, (title, kind, language, content) in enumerate(items):
-            (folder / f"{at}.bin").write_bytes(content)
-            script += f'LANGUAGE {language & 0x3FF}, {language >> 10}\n{title} {kind} "{at}.bin"\n'
-        (folder / "a.rc").write_text(script)
-        output(f"{processor}-w64-mingw32-windres", "--preprocessor=cat", "a.rc", "a.o", cwd=folder)
-        output(f"{processor}-w64-mingw32-ld", "-s", "--entry=0", "--no-insert-timestamp", "a.o", "-o", "a.exe", cwd=folder)
-        return (folder / "a.exe").read_bytes()
+    script = "".join(f'LANGUAGE {language & 0x3FF}, {language >> 10}\n{title} {kind} "{at}.bin"\n'
+                     for at, (title, kind, language, _) in enumerate(items))
+    return program(script, {f"{at}.bin": item[3] for at, item in enumerate(items)}, processor)
 
 
 def ne(*images):

@@ -3,7 +3,16 @@ from cases import Case
 from project import ROOT
 
 
+def finding(name):
+    return (ROOT / "tests/fuzz/findings" / name).read_bytes()
+
+
 def cases():
-    program = (ROOT / "tests/fuzz/findings/stray-resource-entry.bin").read_bytes()
     yield Case("a resource tree that leads out of the file", 'icons = IconInfo("a.exe", 0)\nEcho(icons[0, 0, 0])\n', ["0"],
-               files={"a.exe": program})
+               files={"a.exe": finding("stray-resource-entry.bin")})
+    # The system converts the texts of an old program's version resource to UTF-16 at any byte.
+    yield Case("a version text at an odd byte", 'Echo(FileVerInfo("a.exe", "", "FileDescription"))\n', ["Old program"],
+               files={"a.exe": finding("version-text-at-odd-byte.bin")}, tags={"win98"})
+    # The system reads as much of a shortcut's item list as there is, and walks the rest of the room it made.
+    yield Case("a shortcut whose item list runs past its end", 'ShortcutInfo("a.lnk")\n', error=1418,
+               files={"a.lnk": finding("shortcut-list-past-end.bin")})

@@ -135,12 +135,7 @@ public:
     void Try(const Input& input) const {
         const auto guard = Watchdog::Guard(*context_);
         switch (input.Kind) {
-            case Target::Script:
-                DropUdfs(*context_);
-                context_->Variables->Clear(*context_);
-                // With a handler that takes every error, the lines after a bad one run too.
-                Run("#DefineFunction Echo(text)\n#EndFunction\n#DefineFunction Resume(error)\nReturn 1\n#EndFunction");
-                return RunWithHandler(input.Bytes);
+            case Target::Script: return RunWithHandler(input.Bytes);
             case Target::Arguments: return void(Run(input.Bytes));
             case Target::DataFile: return ParseDataFile(input.Bytes);
             case Target::MenuFile: return LoadMenuFile(input.Bytes);
@@ -160,13 +155,24 @@ public:
                 for (const char* call :
                      {"Extr(tag, 1)", "Find(tag)", "Index(tag, 1)", "Len(tag, 0)", "Repl(tag, 'text')"})
                     Run(std::string("BinaryTag") + call);
+                return;
+            case Target::DialogDefinition: {
+                RunWithHandler(input.Bytes);
+                Dialog dialog(*context_);
+                return void(ReadDialogDefinition(dialog, "Dialog"));
+            }
         }
     }
 
 private:
     static constexpr size_t kVariables = 300;
 
+    /// Runs a script in an interpreter of its own, but for the heap. With a handler that takes every error,
+    /// the lines after a bad one run too.
     void RunWithHandler(std::string script) const {
+        DropUdfs(*context_);
+        context_->Variables->Clear(*context_);
+        Run("#DefineFunction Echo(text)\n#EndFunction\n#DefineFunction Resume(error)\nReturn 1\n#EndFunction");
         NormalizeLineEnds(script);
         ScriptBuffer buffer(std::move(script));
         Value result(*context_);
@@ -188,7 +194,9 @@ private:
         if (!program && !icon)
             return void(Run("ArrayFileGetCSV(name, 0)\nArrayFileGetCSV(name, 1)\nArrayFileGet(name)\nFileGet(name)"));
         for (const char* call :
-             {"IconInfo(name, 0)", "IconInfo(name, 1)", "IconExtract(name, 'out.ico', 1)", "ExeTypeInfo(name)"})
+             {"IconInfo(name, 0)", "IconInfo(name, 1)", "IconExtract(name, 'out.ico', 1)", "ExeTypeInfo(name)",
+              "FileVerInfo(name, '', '')", "FileVerInfo(name, '', 'FileDescription')",
+              "FileVerInfo(name, '040904b0', 'x')", "FileVerInfo(name, '', '#FileVersion')"})
             Run(call);
     }
 
@@ -210,7 +218,7 @@ private:
 
 Corpus ReadCorpus() {
     Corpus corpus;
-    for (const char* folder : {"scripts", "files", "menus", "controls", "keys", "tags"}) {
+    for (const char* folder : {"scripts", "files", "menus", "controls", "keys", "tags", "dialogs"}) {
         for (int number = 0; const OwnedHandle file = OpenForReading(Format("..\\seeds\\%s\\%d", folder, number));
              ++number) {
             corpus[folder].push_back(ReadWholeFile(file.get()).value());
@@ -223,13 +231,13 @@ void RunBatch(const Corpus& corpus, uint32_t seed, Progress& progress) {
     constexpr int kInputsPerBatch = 200;
     using enum Target;
     constexpr Target kRota[] = {Script,    Arguments,     DataFile, Script,    Arguments, MenuFile, Script,
-                                Arguments, DialogControl, Script,   Arguments, KeyText,   Tag};
+                                Arguments, DialogControl, Script,   Arguments, KeyText,   Tag,      DialogDefinition};
     const Target kind = kRota[progress.Batch % std::size(kRota)];
 
     const Session session;
     session.Allow(true);
     if ((kind == Arguments || kind == Tag) && !session.Run(kPrelude)) std::exit(kSetUpFailed);
-    if (kind == Script) session.Allow(false);
+    if (kind == Script || kind == DialogDefinition) session.Allow(false);
 
     Generator generator(corpus, seed, progress.Batch);
     for (int count = 0; count < kInputsPerBatch; ++count) {

@@ -189,7 +189,8 @@ tag = BinaryTagFind(BinaryTagInit(buffer, "<", ">"))
 FilePut("a.txt", "one,two" : @CRLF : "three")
 FilePut("open.tmp", huge)
 file = FileOpen("open.tmp", "READ")
-staleFile = 4
+staleFile = FileOpen("a.txt", "READ")
+FileClose(staleFile)
 )";
 
 std::vector<std::string> AllowedBuiltins(bool withFiles) {
@@ -214,6 +215,7 @@ Input Generator::Next(Target kind) {
         case Target::MenuFile: return {kind, Mutated("menus", false)};
         case Target::DialogControl: return {kind, Mutated("controls", false)};
         case Target::KeyText: return {kind, Mutated("keys", false)};
+        case Target::DialogDefinition: return {kind, Mutated("dialogs", false)};
         default: return {kind, Mutated("tags", false)};
     }
 }

@@ -16,6 +16,7 @@ enum class Target {
     DialogControl,
     KeyText,
     Tag,
+    DialogDefinition,  // the variables of a whole dialog, set by a script that may only compute
 };
 
 struct Input {

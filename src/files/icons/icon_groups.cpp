@@ -35,7 +35,7 @@ BOOL CALLBACK EnumIconLangProc(HMODULE, const char*, const char*, WORD language,
 IconGroups::IconGroups(InterpreterContext& context, const std::string& fullPath) : context_(context) {
     OwnedHandle file = OpenForReading(fullPath, FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (file) fileSize_ = GetFileSizeByHandle(file.get()).value_or(0);
-    const bool damaged = HasDamagedResources(CheckedFile(std::move(file)));
+    const bool damaged = HasDamagedResources(CheckedFile(std::move(file)), ResourceUse::Find);
 
     // The dot keeps the system from loading NAME.DLL in place of NAME.
     const std::string name = FindChar(SplitPath<char>(fullPath).Name, '.') == npos ? fullPath + '.' : fullPath;

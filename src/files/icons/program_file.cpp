@@ -92,15 +92,27 @@ std::optional<uint32_t> ResourceAddress(const CheckedFile& file) {
     return headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
 }
 
-/// Walks the three levels of a resource tree: type, name, language.
+using Sections = std::vector<IMAGE_SECTION_HEADER>;
+
+/// Where in the file the bytes at an address of the loaded program lie, as the system finds them there.
+std::optional<uint64_t> FileOffsetOf(const Sections& sections, uint32_t address) {
+    const auto section = std::ranges::find_if(sections, [&](const IMAGE_SECTION_HEADER& candidate) {
+        return address >= candidate.VirtualAddress && address - candidate.VirtualAddress < candidate.SizeOfRawData;
+    });
+    if (section == sections.end()) return std::nullopt;
+    return uint64_t{section->PointerToRawData} + (address - section->VirtualAddress);
+}
+
+/// Walks the three levels of a resource tree, type, name and language, down to the bytes of each resource.
 class ResourceTreeCheck {
 public:
-    ResourceTreeCheck(const CheckedFile& file, uint64_t start) : file_(file), start_(start) {}
+    ResourceTreeCheck(const CheckedFile& file, const Sections& sections, uint64_t start, ResourceUse use)
+        : file_(file), sections_(sections), start_(start), use_(use) {}
 
     bool IsSound(uint32_t target = ResourceEntry::kSubdirectory, int levelsLeft = 3) {
         const bool isDirectory = target & ResourceEntry::kSubdirectory;
         const uint64_t at = start_ + (target & ~ResourceEntry::kSubdirectory);
-        if (levelsLeft == 0) return !isDirectory && file_.Holds(at, sizeof(IMAGE_RESOURCE_DATA_ENTRY));
+        if (levelsLeft == 0) return !isDirectory && HoldsData(at);
         if (!isDirectory) return false;
         if (!seen_.emplace(target, levelsLeft).second) return true;
 
@@ -123,15 +135,41 @@ private:
         return length && file_.Holds(at + sizeof *length, *length * sizeof(wchar_t));
     }
 
+    /// The system copies a resource's bytes from wherever its entry points, even past the end of the file.
+    bool HoldsData(uint64_t at) const {
+        const auto data = file_.Read<IMAGE_RESOURCE_DATA_ENTRY>(at);
+        if (!data || use_ == ResourceUse::Find) return data.has_value();
+        const auto offset = FileOffsetOf(sections_, data->OffsetToData);
+        return offset && file_.Holds(*offset, data->Size);
+    }
+
     const CheckedFile& file_;
+    const Sections& sections_;
     const uint64_t start_;
+    const ResourceUse use_;
     std::set<std::pair<uint32_t, int>> seen_;
 };
 
+/// The system finds a resource of an old program by going from type to type, each followed by its resources,
+/// up to a type of 0; it does not look where the table ends.
+bool HasDamagedNeTable(const CheckedFile& file, uint64_t start) {
+    const auto header = file.Read<IMAGE_OS2_HEADER>(start);
+    if (!header || header->ne_restab <= header->ne_rsrctab) return false;
+    const uint64_t end = start + header->ne_restab;
+    for (uint64_t at = start + header->ne_rsrctab + sizeof(uint16_t); at + sizeof(NeType::Id) <= end;) {
+        const auto type = file.Read<NeType>(at);
+        if (type && type->Id == 0) return false;
+        if (!type || at + sizeof(NeType) > end) return true;
+        at += sizeof(NeType) + type->Count * sizeof(NeResource);
+    }
+    return true;
+}
+
 }  // namespace
 
-bool HasDamagedResources(const CheckedFile& file) {
+bool HasDamagedResources(const CheckedFile& file, ResourceUse use) {
     const uint64_t start = NewHeaderOffset(file);
+    if (start != 0 && file.Read<uint16_t>(start) == IMAGE_OS2_SIGNATURE) return HasDamagedNeTable(file, start);
     if (start == 0 || file.Read<uint32_t>(start) != IMAGE_NT_SIGNATURE) return false;
 
     const auto magic = file.Read<uint16_t>(start + offsetof(IMAGE_NT_HEADERS32, OptionalHeader));
@@ -141,12 +179,8 @@ bool HasDamagedResources(const CheckedFile& file) {
     if (!address || !sections) return true;
     if (*address == 0) return false;
 
-    const auto section = std::ranges::find_if(*sections, [&](const IMAGE_SECTION_HEADER& candidate) {
-        return *address >= candidate.VirtualAddress && *address - candidate.VirtualAddress < candidate.SizeOfRawData;
-    });
-    return section == sections->end() ||
-           !ResourceTreeCheck(file, uint64_t{section->PointerToRawData} + (*address - section->VirtualAddress))
-                .IsSound();
+    const auto tree = FileOffsetOf(*sections, *address);
+    return !tree || !ResourceTreeCheck(file, *sections, *tree, use).IsSound();
 }
 
 CheckedFile OpenExeFile(Text<char> path) {

@@ -6,6 +6,7 @@
 #include "base/com_ptr.h"
 #include "base/paths.h"
 #include "engine/builtin.h"
+#include "files/icons/checked_file.h"
 #include "files/shell/hotkey_text.h"
 #include "files/shell/messages.h"
 
@@ -20,6 +21,26 @@ constexpr char kLinkExtension[] = ".LNK";
 constexpr std::string_view kRemove = "-1";
 /// The shell's show command for each show mode of a script. Mode 0 changes nothing.
 constexpr std::array kShowCommands = {0, SW_SHOWMINNOACTIVE, SW_SHOWNORMAL, SW_SHOWMAXIMIZED};
+
+/// The system reads the list of items that leads to a shortcut's target as long as the file says that it is,
+/// however much of it there is, and then goes from item to item by their lengths up to one of length 0.
+bool HasDamagedItemList(const std::wstring& path) {
+    constexpr uint64_t kFlagsAt = 0x14, kListAt = 0x4C;
+    constexpr uint32_t kHasItemList = 1;
+    const CheckedFile file(OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE));
+    const auto flags = file.Read<uint32_t>(kFlagsAt);
+    const auto size = file.Read<uint16_t>(kListAt);
+    if (!flags || !(*flags & kHasItemList) || size == 0) return false;
+    const uint64_t start = kListAt + sizeof *size, end = start + size.value_or(0);
+    if (!size || !file.Holds(start, *size)) return true;
+    for (uint64_t at = start; at + sizeof(uint16_t) <= end;) {
+        const auto item = file.Read<uint16_t>(at);
+        if (!item) return true;
+        if (*item == 0) return false;
+        at += *item;
+    }
+    return true;
+}
 
 /// Calls `use(link, file)` with a link object that holds the shortcut, or with a new one. Gives the error that
 /// kept it from doing so, if any.
@@ -38,7 +59,8 @@ std::optional<MessageId> WithShellLink(const std::wstring& path, std::optional<S
     }
     const auto file = link.As<IPersistFile>();
     if (!file) return Error::ShortcutQueryFailed;
-    if (purpose != Purpose::Make && FAILED(file->Load(path.c_str(), STGM_READ))) return Error::ShortcutLoadFailed;
+    if (purpose != Purpose::Make && (HasDamagedItemList(path) || FAILED(file->Load(path.c_str(), STGM_READ))))
+        return Error::ShortcutLoadFailed;
     use(*link.get(), *file.get());
     return std::nullopt;
 }
