@@ -154,7 +154,8 @@ String<Char> DoFileVerInfo(InterpreterContext& context, Text<Char> name, Text<Ch
     const auto path = FindFileOnPath(name);
     if (!path) return context.Fail(Error::VerInfoFileNotFound);
     // The system finds the version resource through the program's resource tree, and copies it from there.
-    if (HasDamagedResources(CheckedFile(OpenForReading(*path, FILE_SHARE_READ | FILE_SHARE_WRITE)), ResourceUse::Copy))
+    if (HasDamagedResources(CheckedFile(OpenForReading(*path, FILE_SHARE_READ | FILE_SHARE_WRITE)),
+                            ResourceUse::CopyVersion))
         return LITERAL(Char, "NONE");
     // The system asks for up to four times the resource, whose first record measures it in a word; for a
     // crafted file it may ask for gigabytes.

@@ -58,6 +58,13 @@ def cases():
     entry = sound.index(struct.pack("<II", root - start + address, length))
     yield Case("a version resource that another compiler made", READ, ["Crafted program|040904b0|1,2,3,4"],
                files={"a.exe": sound}, tags={"win98"})
+    # Packed programs leave the bytes of their other resources where the file has none; the system still reads
+    # the version.
+    packed = program(VERSION + '2 RCDATA\nBEGIN\n  "packed bytes"\nEND\n')
+    packed_address, _, packed_start = struct.unpack_from("<III", packed, packed.index(b".rsrc\0") + 12)
+    data = packed.index(struct.pack("<II", packed.index(b"packed bytes") - packed_start + packed_address, 12))
+    yield Case("a program whose other resource lies outside the file", READ, ["Crafted program|040904b0|1,2,3,4"],
+               files={"a.exe": patched(packed, data, "I", 0x100000)}, tags={"win98"})
 
     fixed = struct.pack("<13I", 0xFEEF04BD, 0x10000, 0x10002, 0x30004, 0x50006, 0x70008, 0x3F, 0, 1, 1, 0, 0, 0)
     old = record("VS_VERSION_INFO", fixed, record("StringFileInfo", b"", record("040904E4", b"", record(
