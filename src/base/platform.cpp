@@ -1,5 +1,7 @@
 #include "base/platform.h"
 
+#include <delayimp.h>
+
 #include "base/text.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -55,6 +57,16 @@ bool HasAccess(const void* address, size_t size, DWORD protections) {
 
 constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
+/// The run time loads the DLLs of delayed imports by their bare names at the first call, when a script may have
+/// made any folder the current one; older systems look there before the system directory. The common controls
+/// keep the bare name, by which the host's manifest chooses their version.
+FARPROC WINAPI LoadDelayedImport(unsigned notification, PDelayLoadInfo info) noexcept try {
+    if (notification != dliNotePreLoadLibrary || lstrcmpiA(info->szDll, "comctl32.dll") == 0) return nullptr;
+    return reinterpret_cast<FARPROC>(SystemModule(info->szDll));
+} catch (const std::exception&) {
+    return nullptr;  // the run time then loads it by name
+}
+
 }  // namespace
 
 HINSTANCE DllInstance() {
@@ -89,3 +101,7 @@ bool IsWritable(const void* address, size_t size) {
 }
 
 }  // namespace zor
+
+extern "C" {
+PfnDliHook __pfnDliNotifyHook2 = zor::LoadDelayedImport;
+}
