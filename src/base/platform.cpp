@@ -55,6 +55,31 @@ bool HasAccess(const void* address, size_t size, DWORD protections) {
     return true;
 }
 
+/// A script may have turned WOW64's file redirection off, and then the system directory holds 64-bit DLLs.
+/// This puts it on for as long as it lives, and back as it was.
+class RedirectionOn {
+public:
+    RedirectionOn() {
+        if (!Platform.IsWow64) return;
+        const HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+        const auto disable = FindFunction<BOOL WINAPI(void**)>(kernel, "Wow64DisableWow64FsRedirection");
+        const auto enable = FindFunction<BOOLEAN WINAPI(BOOLEAN)>(kernel, "Wow64EnableWow64FsRedirection");
+        revert_ = FindFunction<BOOL WINAPI(void*)>(kernel, "Wow64RevertWow64FsRedirection");
+        // Turning it off tells how it was.
+        if (!disable || !enable || !revert_ || !disable(&previous_)) revert_ = nullptr;
+        if (revert_) enable(TRUE);
+    }
+    ~RedirectionOn() {
+        if (revert_) revert_(previous_);
+    }
+    RedirectionOn(const RedirectionOn&) = delete;
+    RedirectionOn& operator=(const RedirectionOn&) = delete;
+
+private:
+    BOOL(WINAPI* revert_)(void*) = nullptr;
+    void* previous_ = nullptr;
+};
+
 constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
 /// The run time loads the DLLs of delayed imports by their bare names at the first call, when a script may have
@@ -85,7 +110,9 @@ HMODULE SystemModule(const char* name) {
 
     char directory[MAX_PATH] = "";
     GetSystemDirectoryA(directory, MAX_PATH);
-    return LoadLibraryA((std::string(directory) + '\\' + name).c_str());
+    const std::string path = std::string(directory) + '\\' + name;
+    const RedirectionOn redirected;
+    return LoadLibraryA(path.c_str());
 }
 
 bool IsKeyPressed(int virtualKey) {
