@@ -86,8 +86,10 @@ constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READW
 /// made any folder the current one; older systems look there before the system directory. The common controls
 /// keep the bare name, by which the host's manifest chooses their version.
 FARPROC WINAPI LoadDelayedImport(unsigned notification, PDelayLoadInfo info) noexcept try {
-    if (notification != dliNotePreLoadLibrary || lstrcmpiA(info->szDll, "comctl32.dll") == 0) return nullptr;
-    return reinterpret_cast<FARPROC>(SystemModule(info->szDll));
+    if (notification != dliNotePreLoadLibrary) return nullptr;
+    if (lstrcmpiA(info->szDll, "comctl32.dll") != 0) return reinterpret_cast<FARPROC>(SystemModule(info->szDll));
+    const RedirectionOn redirected;
+    return reinterpret_cast<FARPROC>(LoadLibraryA(info->szDll));
 } catch (const std::exception&) {
     return nullptr;  // the run time then loads it by name
 }
