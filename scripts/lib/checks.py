@@ -52,8 +52,8 @@ def functions_of(library):
 
 def product():
     """The 32-bit DLL needs only the system's DLLs, and exports the names of exports.def at their ordinals.
-    Newer systems also have some functions of ADVAPI32 in KERNEL32; taken from there, they would keep the DLL
-    from loading on older ones."""
+    Newer systems also have some functions of ADVAPI32 in KERNEL32, and of OLEAUT32 in OLE32; taken from there,
+    they would fail on older ones."""
     dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", BUILD / "x86/bin/QRCORE32.dll"], capture_output=True,
                           text=True, check=True).stdout
     faults = [] if "(PE32)" in dump else ["not a PE32 file"]
@@ -62,6 +62,9 @@ def product():
                 for name in re.findall(r"^\t[0-9a-f]+\t +\d+ +(\w+)$", names, re.M)}
     faults += [f"imports {name} from KERNEL32" for name in sorted(functions_of("advapi32"))
                if imported.get(name) == "kernel32.dll"]
+    delayed = delayed_imports((BUILD / "x86/bin/QRCORE32.dll").read_bytes())
+    faults += [f"imports {name} from OLE32" for name in sorted(functions_of("oleaut32"))
+               if name in delayed.get("ole32.dll", set())]
     base = int(re.search(r"Ordinal Base (\d+)", dump)[1])
     listing = dump.partition("[Ordinal/Name Pointer] Table")[2].partition("\n\n")[0]
     built = {name: int(index) + base for index, name in re.findall(r"^\t\[ *(\d+)\] (\S+)$", listing, re.M)}
@@ -87,19 +90,53 @@ def messages():
     return faults + [f"{number} is in the string table but in no list" for number in table.keys() - listed.keys()]
 
 
-def string_table(image):
-    """The string resources of a PE image by number. Block n holds the texts 16(n-1) to 16n-1, each a count of
-    UTF-16 units and the units."""
+def sections(image):
+    """(size, address, size in the file, file offset) of each section of a PE image, and the offset of its data
+    directories."""
     header = struct.unpack_from("<I", image, 0x3C)[0]
     section_count, optional_size = struct.unpack_from("<2xH12xH", image, header + 4)
     optional = header + 24
     data_directories = optional + (96 if struct.unpack_from("<H", image, optional)[0] == 0x10B else 112)
-    resources = struct.unpack_from("<I", image, data_directories + 8 * RESOURCE_DIRECTORY)[0]
     first_section = optional + optional_size
-    sections = [struct.unpack_from("<8xIIII", image, first_section + 40 * index) for index in range(section_count)]
+    return [struct.unpack_from("<8xIIII", image, first_section + 40 * index)
+            for index in range(section_count)], data_directories
+
+
+def delayed_imports(image):
+    """The functions by name that a 32-bit PE image loads at their first call, for each DLL in lower case. The
+    linker leaves the directory entry of these imports empty, so a descriptor is found as its attributes 1 (its
+    fields are addresses) followed by the address of a DLL's name."""
+    parts = sections(image)[0]
 
     def offset(rva):
-        return next(raw + rva - start for size, start, _, raw in sections if start <= rva < start + size)
+        return next(raw + rva - start for _, start, size, raw in parts if start <= rva < start + size)
+
+    def text(rva):
+        begin = offset(rva)
+        return image[begin:image.index(b"\0", begin)].decode()
+
+    imports = {}
+    for name in re.finditer(rb"[\w-]+\.dll\0", image, re.I):
+        rva = next((start + name.start() - raw for _, start, size, raw in parts if raw <= name.start() < raw + size),
+                   0)
+        for descriptor in re.finditer(re.escape(struct.pack("<II", 1, rva)), image) if rva else []:
+            functions = imports.setdefault(text(rva).lower(), set())
+            at = offset(struct.unpack_from("<I", image, descriptor.start() + 16)[0])
+            while entry := struct.unpack_from("<I", image, at)[0]:
+                if not entry & ORDINAL:
+                    functions.add(text(entry + 2))
+                at += 4
+    return imports
+
+
+def string_table(image):
+    """The string resources of a PE image by number. Block n holds the texts 16(n-1) to 16n-1, each a count of
+    UTF-16 units and the units."""
+    parts, data_directories = sections(image)
+    resources = struct.unpack_from("<I", image, data_directories + 8 * RESOURCE_DIRECTORY)[0]
+
+    def offset(rva):
+        return next(raw + rva - start for size, start, _, raw in parts if start <= rva < start + size)
 
     root = offset(resources)
 
@@ -124,5 +161,5 @@ def string_table(image):
     return table
 
 
-RESOURCE_DIRECTORY, RT_STRING, SUBDIRECTORY = 2, 6, 0x80000000
+RESOURCE_DIRECTORY, RT_STRING, SUBDIRECTORY, ORDINAL = 2, 6, 0x80000000, 0x80000000
 ALL = [formatting, layering, documentation, examples, product, messages]

@@ -1,5 +1,7 @@
 #include "base/platform.h"
 
+#include <delayimp.h>
+
 #include "base/text.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -53,7 +55,44 @@ bool HasAccess(const void* address, size_t size, DWORD protections) {
     return true;
 }
 
+/// A script may have turned WOW64's file redirection off, and then the system directory holds 64-bit DLLs.
+/// This puts it on for as long as it lives, and back as it was.
+class RedirectionOn {
+public:
+    RedirectionOn() {
+        if (!Platform.IsWow64) return;
+        const HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+        const auto disable = FindFunction<BOOL WINAPI(void**)>(kernel, "Wow64DisableWow64FsRedirection");
+        const auto enable = FindFunction<BOOLEAN WINAPI(BOOLEAN)>(kernel, "Wow64EnableWow64FsRedirection");
+        revert_ = FindFunction<BOOL WINAPI(void*)>(kernel, "Wow64RevertWow64FsRedirection");
+        // Turning it off tells how it was.
+        if (!disable || !enable || !revert_ || !disable(&previous_)) revert_ = nullptr;
+        if (revert_) enable(TRUE);
+    }
+    ~RedirectionOn() {
+        if (revert_) revert_(previous_);
+    }
+    RedirectionOn(const RedirectionOn&) = delete;
+    RedirectionOn& operator=(const RedirectionOn&) = delete;
+
+private:
+    BOOL(WINAPI* revert_)(void*) = nullptr;
+    void* previous_ = nullptr;
+};
+
 constexpr DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
+/// The run time loads the DLLs of delayed imports by their bare names at the first call, when a script may have
+/// made any folder the current one; older systems look there before the system directory. The common controls
+/// keep the bare name, by which the host's manifest chooses their version.
+FARPROC WINAPI LoadDelayedImport(unsigned notification, PDelayLoadInfo info) noexcept try {
+    if (notification != dliNotePreLoadLibrary) return nullptr;
+    if (lstrcmpiA(info->szDll, "comctl32.dll") != 0) return reinterpret_cast<FARPROC>(SystemModule(info->szDll));
+    const RedirectionOn redirected;
+    return reinterpret_cast<FARPROC>(LoadLibraryA(info->szDll));
+} catch (const std::exception&) {
+    return nullptr;  // the run time then loads it by name
+}
 
 }  // namespace
 
@@ -73,7 +112,9 @@ HMODULE SystemModule(const char* name) {
 
     char directory[MAX_PATH] = "";
     GetSystemDirectoryA(directory, MAX_PATH);
-    return LoadLibraryA((std::string(directory) + '\\' + name).c_str());
+    const std::string path = std::string(directory) + '\\' + name;
+    const RedirectionOn redirected;
+    return LoadLibraryA(path.c_str());
 }
 
 bool IsKeyPressed(int virtualKey) {
@@ -89,3 +130,7 @@ bool IsWritable(const void* address, size_t size) {
 }
 
 }  // namespace zor
+
+extern "C" {
+PfnDliHook __pfnDliNotifyHook2 = zor::LoadDelayedImport;
+}

@@ -10,6 +10,14 @@
 namespace zor {
 namespace {
 
+/// The system finds a version resource through the program's resource tree, and copies it from there; it
+/// follows a damaged tree or entry out of the file.
+template <typename Name>
+bool HasDamagedVersion(const Name& path) {
+    return HasDamagedResources(CheckedFile(OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE)),
+                               ResourceUse::CopyVersion);
+}
+
 template <typename Char>
 DWORD VersionInfoSize(Text<Char> path) {
     DWORD unused = 0;
@@ -153,9 +161,7 @@ template <typename Char>
 String<Char> DoFileVerInfo(InterpreterContext& context, Text<Char> name, Text<Char> language, Text<Char> item) {
     const auto path = FindFileOnPath(name);
     if (!path) return context.Fail(Error::VerInfoFileNotFound);
-    // The system finds the version resource through the program's resource tree, and copies it from there.
-    if (HasDamagedResources(CheckedFile(OpenForReading(*path, FILE_SHARE_READ | FILE_SHARE_WRITE)), ResourceUse::Copy))
-        return LITERAL(Char, "NONE");
+    if (HasDamagedVersion(*path)) return LITERAL(Char, "NONE");
     // The system asks for up to four times the resource, whose first record measures it in a word; for a
     // crafted file it may ask for gigabytes.
     constexpr DWORD kLargestBlock = 4 << 16;
@@ -211,6 +217,13 @@ std::string DoInstallFile(InterpreterContext& context, Text<char> sourceName, Te
     // The system's installer joins folder and name in a fixed buffer.
     if (!folders || source.size() >= MAX_PATH || folders->Destination.size() + 1 + targetFile.size() >= MAX_PATH)
         return context.Fail(Error::InstallBufferTooSmall);
+
+    // The system's installer reads the versions of the new file and of the copies already there.
+    const std::string installed = WithBackslash<char>(folders->Destination) + targetFile;
+    if (HasDamagedVersion(source)) return IntToText(VIF_CANNOTREADSRC) + '|';
+    if (HasDamagedVersion(installed) ||
+        (!folders->Current.empty() && HasDamagedVersion(WithBackslash<char>(folders->Current) + targetFile)))
+        return IntToText(VIF_CANNOTREADDST) + '|';
 
     DWORD code = VIF_SRCOLD;
     char temporary[MAX_PATH] = "";

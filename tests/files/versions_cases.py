@@ -58,6 +58,13 @@ def cases():
     entry = sound.index(struct.pack("<II", root - start + address, length))
     yield Case("a version resource that another compiler made", READ, ["Crafted program|040904b0|1,2,3,4"],
                files={"a.exe": sound}, tags={"win98"})
+    # Packed programs leave the bytes of their other resources where the file has none; the system still reads
+    # the version.
+    packed = program(VERSION + '2 RCDATA\nBEGIN\n  "packed bytes"\nEND\n')
+    packed_address, _, packed_start = struct.unpack_from("<III", packed, packed.index(b".rsrc\0") + 12)
+    data = packed.index(struct.pack("<II", packed.index(b"packed bytes") - packed_start + packed_address, 12))
+    yield Case("a program whose other resource lies outside the file", READ, ["Crafted program|040904b0|1,2,3,4"],
+               files={"a.exe": patched(packed, data, "I", 0x100000)}, tags={"win98"})
 
     fixed = struct.pack("<13I", 0xFEEF04BD, 0x10000, 0x10002, 0x30004, 0x50006, 0x70008, 0x3F, 0, 1, 1, 0, 0, 0)
     old = record("VS_VERSION_INFO", fixed, record("StringFileInfo", b"", record("040904E4", b"", record(
@@ -69,11 +76,19 @@ def cases():
                       "a type with more resources than the table holds": patched(old_program(old), 132, "H", 0xFFFF)}.items():
         yield Case(f"a damaged 16-bit program has no version: {name}", READ, ["NONE|NONE|NONE"], files={"a.exe": exe})
 
+    beyond = patched(sound, entry, "I", 0xFFFFFF00)
     for name, exe in {"a resource longer than the file": patched(sound, entry + 4, "I", 0x7FFFFFF0),
                       "a resource just past the end": patched(sound, entry + 4, "I", len(sound) - root + 1),
-                      "a resource beyond the end": patched(sound, entry, "I", 0xFFFFFF00),
+                      "a resource beyond the end": beyond,
                       "a file cut inside the resource": sound[:root + length // 2],
                       "a tree that leads out of the file": patched(sound, start + 20, "I", 0x8FFFFF00),
                       "a resource that claims to be longer": patched(sound, root, "H", 0xFFFF)}.items():
         yield Case(f"a damaged program has no version: {name}", READ, ["NONE|NONE|NONE"], files={"a.exe": exe},
                    tags={"win98"})
+
+    # The system's installer compares the versions of the new file and of the installed copy.
+    install = 'DirMake("app")\nFileCopy("b.exe", "app\\a.exe", 0)\nEcho(InstallFile("a.exe", "", "app", 1, 0))\n'
+    for name, (new, installed, code) in {"the new file": (beyond, sound, 0x10000),
+                                         "the installed copy": (sound, beyond, 0x20000)}.items():
+        yield Case(f"InstallFile cannot read {name} when its version resource is damaged", install, [f"{code}|"],
+                   files={"a.exe": new, "b.exe": installed})

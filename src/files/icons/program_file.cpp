@@ -1,6 +1,7 @@
 #include "files/icons/program_file.h"
 
 #include <set>
+#include <tuple>
 
 #include "files/icons/messages.h"
 
@@ -8,6 +9,7 @@ namespace zor {
 namespace {
 
 constexpr uint16_t kIconType = 3;
+constexpr uint32_t kVersionType = 16;
 
 /// The offset of the NE or PE header; 0 when there is none.
 uint64_t NewHeaderOffset(const CheckedFile& file) {
@@ -109,12 +111,13 @@ public:
     ResourceTreeCheck(const CheckedFile& file, const Sections& sections, uint64_t start, ResourceUse use)
         : file_(file), sections_(sections), start_(start), use_(use) {}
 
-    bool IsSound(uint32_t target = ResourceEntry::kSubdirectory, int levelsLeft = 3) {
+    /// `copied` tells that the system copies the bytes of the resources below.
+    bool IsSound(uint32_t target = ResourceEntry::kSubdirectory, int levelsLeft = 3, bool copied = false) {
         const bool isDirectory = target & ResourceEntry::kSubdirectory;
         const uint64_t at = start_ + (target & ~ResourceEntry::kSubdirectory);
-        if (levelsLeft == 0) return !isDirectory && HoldsData(at);
+        if (levelsLeft == 0) return !isDirectory && HoldsData(at, copied);
         if (!isDirectory) return false;
-        if (!seen_.emplace(target, levelsLeft).second) return true;
+        if (!seen_.emplace(target, levelsLeft, copied).second) return true;
 
         const auto header = file_.Read<IMAGE_RESOURCE_DIRECTORY>(at);
         const ResourceDirectory entries = ReadDirectory(file_, start_, target);
@@ -122,7 +125,12 @@ public:
         for (size_t index = 0; index < entries.size(); ++index) {
             const bool named =
                 index < header->NumberOfNamedEntries || (entries[index].Id & IMAGE_RESOURCE_NAME_IS_STRING);
-            if ((named && !HoldsName(entries[index].Id)) || !IsSound(entries[index].Target, levelsLeft - 1))
+            // Only the version resource is copied; the bytes of others may lie where the file has none, as
+            // packed programs leave them.
+            const bool copiedBelow =
+                copied || (levelsLeft == 3 && use_ == ResourceUse::CopyVersion && entries[index].Id == kVersionType);
+            if ((named && !HoldsName(entries[index].Id)) ||
+                !IsSound(entries[index].Target, levelsLeft - 1, copiedBelow))
                 return false;
         }
         return true;
@@ -136,9 +144,9 @@ private:
     }
 
     /// The system copies a resource's bytes from wherever its entry points, even past the end of the file.
-    bool HoldsData(uint64_t at) const {
+    bool HoldsData(uint64_t at, bool copied) const {
         const auto data = file_.Read<IMAGE_RESOURCE_DATA_ENTRY>(at);
-        if (!data || use_ == ResourceUse::Find) return data.has_value();
+        if (!data || !copied) return data.has_value();
         const auto offset = FileOffsetOf(sections_, data->OffsetToData);
         return offset && file_.Holds(*offset, data->Size);
     }
@@ -147,7 +155,7 @@ private:
     const Sections& sections_;
     const uint64_t start_;
     const ResourceUse use_;
-    std::set<std::pair<uint32_t, int>> seen_;
+    std::set<std::tuple<uint32_t, int, bool>> seen_;
 };
 
 /// The system finds a resource of an old program by going from type to type, each followed by its resources,
