@@ -1,7 +1,15 @@
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <cstring>
+
 #include "base/owners.h"
 #include "files/fit_text.h"
 #include "files/transfer.h"
 #include "support/host_session.h"
+#include "support/linked_interpreter.h"
+#include "support/scratch_file.h"
 
 using namespace zor;
 
@@ -31,4 +39,24 @@ TEST_CASE("files/script_files: the host's error mode is kept, and teardown close
     HostSession().Run(R"(FileOpen("C:\left open", "write"))");
     CHECK(SetErrorMode(previous) == SEM_NOOPENFILEERRORBOX);
     CHECK(DeleteFileA("C:\\left open"));
+}
+
+// A 32-bit process cannot be given four gigabytes.
+TEST_CASE("files/versions: an old program whose resource table ends before it starts is not read" *
+          doctest::skip(sizeof(void*) == 4)) {
+    std::string exe(128, '\0');
+    exe.replace(0, 2, "MZ");
+    exe[0x3C] = 64;
+    exe.replace(64, 2, "NE");
+    const uint16_t tables[] = {0xFFFF, 0x58};  // where the resource table starts, and where the next one does
+    std::memcpy(&exe[64 + offsetof(IMAGE_OS2_HEADER, ne_rsrctab)], tables, sizeof tables);
+    const ScratchFile file("C:\\old.exe", exe);
+    const auto peak = [] {
+        PROCESS_MEMORY_COUNTERS memory{};
+        GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+        return memory.PeakWorkingSetSize;
+    };
+    const size_t before = peak();
+    CHECK(LinkedInterpreter().Evaluate(R"(FileVerInfo("C:\old.exe", "", ""))") == "NONE");
+    CHECK(peak() < before + (256 << 20));
 }
