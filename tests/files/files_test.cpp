@@ -41,22 +41,30 @@ TEST_CASE("files/script_files: the host's error mode is kept, and teardown close
     CHECK(DeleteFileA("C:\\left open"));
 }
 
-// A 32-bit process cannot be given four gigabytes.
-TEST_CASE("files/versions: an old program whose resource table ends before it starts is not read" *
+// The system reads an old program's header from wherever its reading stopped when the file's offset of it is
+// negative, and it measures the resource table up to the next table. With such a file it asked for four
+// gigabytes. A 32-bit process cannot be given them.
+TEST_CASE("files/versions: the system is not asked to read a program whose header or resource table is askew" *
           doctest::skip(sizeof(void*) == 4)) {
-    std::string exe(128, '\0');
-    exe.replace(0, 2, "MZ");
-    exe[0x3C] = 64;
-    exe.replace(64, 2, "NE");
-    const uint16_t tables[] = {0xFFFF, 0x58};  // where the resource table starts, and where the next one does
-    std::memcpy(&exe[64 + offsetof(IMAGE_OS2_HEADER, ne_rsrctab)], tables, sizeof tables);
-    const ScratchFile file("C:\\old.exe", exe);
-    const auto peak = [] {
-        PROCESS_MEMORY_COUNTERS memory{};
-        GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-        return memory.PeakWorkingSetSize;
+    struct Askew {
+        int32_t HeaderOffset;
+        uint16_t Tables[2];  // where the resource table starts, and where the next one does
     };
-    const size_t before = peak();
-    CHECK(LinkedInterpreter().Evaluate(R"(FileVerInfo("C:\old.exe", "", ""))") == "NONE");
-    CHECK(peak() < before + (256 << 20));
+    for (const Askew askew : {Askew{64, {0xFFFF, 0x58}}, Askew{-16, {0x40, 0x58}}}) {
+        CAPTURE(askew.HeaderOffset);
+        std::string exe(256, '\0');
+        exe.replace(0, 2, "MZ");
+        std::memcpy(&exe[offsetof(IMAGE_DOS_HEADER, e_lfanew)], &askew.HeaderOffset, sizeof askew.HeaderOffset);
+        exe.replace(64, 2, "NE");
+        std::memcpy(&exe[64 + offsetof(IMAGE_OS2_HEADER, ne_rsrctab)], askew.Tables, sizeof askew.Tables);
+        const ScratchFile file("C:\\old.exe", exe);
+        const auto peak = [] {
+            PROCESS_MEMORY_COUNTERS memory{};
+            GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+            return memory.PeakWorkingSetSize;
+        };
+        const size_t before = peak();
+        CHECK(LinkedInterpreter().Evaluate(R"(FileVerInfo("C:\old.exe", "", ""))") == "NONE");
+        CHECK(peak() < before + (256 << 20));
+    }
 }

@@ -19,3 +19,6 @@ def cases():
     # The system measures an old program's resource table up to the table after it, and would ask for gigabytes.
     yield Case("a resource table that ends before it starts", 'Echo(FileVerInfo("a.exe", "", "FileDescription"))\n',
                ["NONE"], files={"a.exe": finding("resource-table-ends-before-it-starts.bin")})
+    # The system reads a header at a negative offset from wherever it had stopped reading: here the DOS header's end.
+    yield Case("a negative offset of the program's header", 'Echo(FileVerInfo("a.exe", "", "FileDescription"))\n',
+               ["NONE"], files={"a.exe": finding("negative-header-offset.bin")})

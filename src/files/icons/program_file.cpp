@@ -171,6 +171,8 @@ bool HasDamagedNeTable(const CheckedFile& file, uint64_t start) {
 
 bool HasDamagedResources(const CheckedFile& file, ResourceUse use) {
     const uint64_t start = NewHeaderOffset(file);
+    // The system reads a header whose offset is negative from wherever it had stopped reading.
+    if (start != 0 && !file.Holds(start, sizeof(uint16_t))) return true;
     if (start != 0 && file.Read<uint16_t>(start) == IMAGE_OS2_SIGNATURE) return HasDamagedNeTable(file, start);
     if (start == 0 || file.Read<uint32_t>(start) != IMAGE_NT_SIGNATURE) return false;
 
