@@ -15,6 +15,10 @@ from wine import SILENT, Wine, japanese_locale
 TARGETS = ["script", "arguments", "data-file", "menu-file", "dialog-control", "key-text", "tag", "dialog-definition"]
 REASONS = {10: "heap damaged", 11: "stop request ignored", 12: "texts leaked", 13: "set-up failed"}
 FINDINGS = BUILD / "fuzz-findings"
+# Under limit_memory, Wine's heap keeps the address space of a big block that it could not commit, and a
+# megabyte of its own for each four gigabytes of that. Scripts that ask for gigabytes made that grow by some
+# 60 KB a batch; a fresh process now and then keeps it far below the limit.
+BATCHES_PER_PROCESS = 2000
 
 
 def seeds():
@@ -93,7 +97,8 @@ def fuzz(worker, programs, seed, first, batches, seconds, name="fuzz"):
         root = prepare(wine, programs)
         deadline = time.monotonic() + seconds
         while first < end and (left := int(deadline - time.monotonic())) > 0:
-            status = wine.run([r"C:\fuzz\fuzzer.exe", seed, first, end - first, left], cwd=root / "work",
+            share = min(end - first, BATCHES_PER_PROCESS)
+            status = wine.run([r"C:\fuzz\fuzzer.exe", seed, first, share, left], cwd=root / "work",
                               preexec_fn=limit_memory, **SILENT).returncode
             progress = (root / "progress").read_bytes()
             batch, count, target, size = struct.unpack_from("<4I", progress)

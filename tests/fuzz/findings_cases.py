@@ -16,3 +16,9 @@ def cases():
     # The system reads as much of a shortcut's item list as there is, and walks the rest of the room it made.
     yield Case("a shortcut whose item list runs past its end", 'ShortcutInfo("a.lnk")\n', error=1418,
                files={"a.lnk": finding("shortcut-list-past-end.bin")})
+    # The system measures an old program's resource table up to the table after it, and would ask for gigabytes.
+    yield Case("a resource table that ends before it starts", 'Echo(FileVerInfo("a.exe", "", "FileDescription"))\n',
+               ["NONE"], files={"a.exe": finding("resource-table-ends-before-it-starts.bin")})
+    # The system reads a header at a negative offset from wherever it had stopped reading: here the DOS header's end.
+    yield Case("a negative offset of the program's header", 'Echo(FileVerInfo("a.exe", "", "FileDescription"))\n',
+               ["NONE"], files={"a.exe": finding("negative-header-offset.bin")})

@@ -159,10 +159,12 @@ private:
 };
 
 /// The system finds a resource of an old program by going from type to type, each followed by its resources,
-/// up to a type of 0; it does not look where the table ends.
+/// up to a type of 0; it does not look where the table ends. It measures the table from its start to the
+/// table that follows it, so one that ends before it starts has it ask for some four gigabytes.
 bool HasDamagedNeTable(const CheckedFile& file, uint64_t start) {
     const auto header = file.Read<IMAGE_OS2_HEADER>(start);
-    if (!header || header->ne_restab <= header->ne_rsrctab) return false;
+    if (header && header->ne_restab < header->ne_rsrctab) return true;
+    if (!header || header->ne_restab == header->ne_rsrctab) return false;
     const uint64_t end = start + header->ne_restab;
     for (uint64_t at = start + header->ne_rsrctab + sizeof(uint16_t); at + sizeof(NeType::Id) <= end;) {
         const auto type = file.Read<NeType>(at);
@@ -177,6 +179,8 @@ bool HasDamagedNeTable(const CheckedFile& file, uint64_t start) {
 
 bool HasDamagedResources(const CheckedFile& file, ResourceUse use) {
     const uint64_t start = NewHeaderOffset(file);
+    // The system reads a header whose offset is negative from wherever it had stopped reading.
+    if (start != 0 && !file.Holds(start, sizeof(uint16_t))) return true;
     if (start != 0 && file.Read<uint16_t>(start) == IMAGE_OS2_SIGNATURE) return HasDamagedNeTable(file, start);
     if (start == 0 || file.Read<uint32_t>(start) != IMAGE_NT_SIGNATURE) return false;
 

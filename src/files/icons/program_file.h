@@ -19,8 +19,9 @@ CheckedFile OpenExeFile(Text<char> path);
 /// What the system takes from a resource tree: the place of a resource, or also a copy of the version resource.
 enum class ResourceUse { Find, CopyVersion };
 
-/// True for an NE file whose resource table, or a PE file whose resource tree (or for ResourceUse::CopyVersion
-/// the bytes of a version resource) leads out of the file. The system follows such a table or tree blindly.
+/// True for a program whose new header lies outside the file, an NE file whose resource table ends before it
+/// starts or leads out of the file, or a PE file whose resource tree (or for ResourceUse::CopyVersion the bytes
+/// of a version resource) leads out of it. The system follows such a header, table or tree blindly.
 bool HasDamagedResources(const CheckedFile& file, ResourceUse use);
 
 /// Other is no failure in itself; a file that is not open, or no program at all, is one.
