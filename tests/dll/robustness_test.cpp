@@ -86,6 +86,30 @@ TEST_CASE("dll/robustness: two interpreters share nothing") {
     CHECK(first.Printed == "1 1.50|");
 }
 
+TEST_CASE("dll/robustness: tearing one interpreter down leaves another as it was") {
+    const HMODULE server = LoadLibraryA("com_fixture.dll");
+    REQUIRE(server);
+    reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(server, "RegisterFixtureClasses")))();
+    char self[MAX_PATH];
+    const std::string program(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
+    const auto open = [&](const std::string& name) {
+        return "AddExtender('" + program.substr(0, program.rfind('\\')) + "\\extender_ansi.dll')\n" +
+               "file = FileOpen('" + name + ".txt', 'WRITE')\nbuffer = BinaryAlloc(4)\nBinaryPoke(buffer, 0, 7)\n"
+               "p = ObjectCreate('ZorTest.Probe')\n#DefineSubroutine Ping()\nEcho('ping')\n#EndSubroutine\n"
+               "ObjectEventAdd(p, 'Ping', 'Ping')\nc = p.Child\nForEach n In c\nBreak\nNext";
+    };
+    HostSession second;
+    {
+        HostSession first;
+        CHECK(first.Run(open("first")).Succeeded);
+        CHECK(second.Run(open("second")).Succeeded);
+    }
+    CHECK(second.Run("FileWrite(file, 'x')\nFileClose(file)\nEcho(BinaryPeek(buffer, 0) : ' ' : p.Live)\n"
+                     "p.Post(1)\nTimeDelay(0.1)\nForEach n In c\nEcho(n)\nNext\nEcho(Describe(1))")
+              .Succeeded);
+    CHECK(second.Printed == "7 2|ping|1|2|3|1:1|");
+}
+
 TEST_CASE("dll/robustness: a heap that runs out at any point gives an error, and leaks nothing") {
     LinkedInterpreter interpreter;
     interpreter.Run("");
