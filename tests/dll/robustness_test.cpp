@@ -87,9 +87,7 @@ TEST_CASE("dll/robustness: two interpreters share nothing") {
 }
 
 TEST_CASE("dll/robustness: tearing one interpreter down leaves another as it was") {
-    const HMODULE server = LoadLibraryA("com_fixture.dll");
-    REQUIRE(server);
-    reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(server, "RegisterFixtureClasses")))();
+    RegisterComFixture();
     char self[MAX_PATH];
     const std::string program(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
     const auto open = [&](const std::string& name) {
