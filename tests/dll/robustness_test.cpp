@@ -92,7 +92,8 @@ TEST_CASE("dll/robustness: tearing one interpreter down leaves another as it was
     const std::string program(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
     const auto open = [&](const std::string& name) {
         return "AddExtender('" + program.substr(0, program.rfind('\\')) + "\\extender_ansi.dll')\n" +
-               "file = FileOpen('" + name + ".txt', 'WRITE')\nbuffer = BinaryAlloc(4)\nBinaryPoke(buffer, 0, 7)\n"
+               "file = FileOpen('" + name +
+               ".txt', 'WRITE')\nbuffer = BinaryAlloc(4)\nBinaryPoke(buffer, 0, 7)\n"
                "p = ObjectCreate('ZorTest.Probe')\n#DefineSubroutine Ping()\nEcho('ping')\n#EndSubroutine\n"
                "ObjectEventAdd(p, 'Ping', 'Ping')\nc = p.Child\nForEach n In c\nBreak\nNext";
     };
@@ -102,8 +103,9 @@ TEST_CASE("dll/robustness: tearing one interpreter down leaves another as it was
         CHECK(first.Run(open("first")).Succeeded);
         CHECK(second.Run(open("second")).Succeeded);
     }
-    CHECK(second.Run("FileWrite(file, 'x')\nFileClose(file)\nEcho(BinaryPeek(buffer, 0) : ' ' : p.Live)\n"
-                     "p.Post(1)\nTimeDelay(0.1)\nForEach n In c\nEcho(n)\nNext\nEcho(Describe(1))")
+    CHECK(second
+              .Run("FileWrite(file, 'x')\nFileClose(file)\nEcho(BinaryPeek(buffer, 0) : ' ' : p.Live)\n"
+                   "p.Post(1)\nTimeDelay(0.1)\nForEach n In c\nEcho(n)\nNext\nEcho(Describe(1))")
               .Succeeded);
     CHECK(second.Printed == "7 2|ping|1|2|3|1:1|");
 }
