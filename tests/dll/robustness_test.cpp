@@ -87,26 +87,40 @@ TEST_CASE("dll/robustness: two interpreters share nothing") {
 }
 
 TEST_CASE("dll/robustness: tearing one interpreter down leaves another as it was") {
+    constexpr char kOpen[] = R"(buffer = BinaryAlloc(4)
+BinaryPoke(buffer, 0, 7)
+p = ObjectCreate('ZorTest.Probe')
+#DefineSubroutine Ping()
+Echo('ping')
+#EndSubroutine
+ObjectEventAdd(p, 'Ping', 'Ping')
+c = p.Child
+ForEach n In c
+Break
+Next)";
+    constexpr char kUse[] = R"(FileWrite(file, 'x')
+FileClose(file)
+Echo(BinaryPeek(buffer, 0) : ' ' : p.Live)
+p.Post(1)
+TimeDelay(0.1)
+ForEach n In c
+Echo(n)
+Next
+Echo(Describe(1)))";
     RegisterComFixture();
     char self[MAX_PATH];
     const std::string program(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
-    const auto open = [&](const std::string& name) {
-        return "AddExtender('" + program.substr(0, program.rfind('\\')) + "\\extender_ansi.dll')\n" +
-               "file = FileOpen('" + name +
-               ".txt', 'WRITE')\nbuffer = BinaryAlloc(4)\nBinaryPoke(buffer, 0, 7)\n"
-               "p = ObjectCreate('ZorTest.Probe')\n#DefineSubroutine Ping()\nEcho('ping')\n#EndSubroutine\n"
-               "ObjectEventAdd(p, 'Ping', 'Ping')\nc = p.Child\nForEach n In c\nBreak\nNext";
+    const std::string extender = program.substr(0, program.rfind('\\')) + "\\extender_ansi.dll";
+    const auto open = [&](const std::string& file) {
+        return "AddExtender('" + extender + "')\nfile = FileOpen('" + file + "', 'WRITE')\n" + kOpen;
     };
     HostSession second;
     {
         HostSession first;
-        CHECK(first.Run(open("first")).Succeeded);
-        CHECK(second.Run(open("second")).Succeeded);
+        CHECK(first.Run(open("first.txt")).Succeeded);
+        CHECK(second.Run(open("second.txt")).Succeeded);
     }
-    CHECK(second
-              .Run("FileWrite(file, 'x')\nFileClose(file)\nEcho(BinaryPeek(buffer, 0) : ' ' : p.Live)\n"
-                   "p.Post(1)\nTimeDelay(0.1)\nForEach n In c\nEcho(n)\nNext\nEcho(Describe(1))")
-              .Succeeded);
+    CHECK(second.Run(kUse).Succeeded);
     CHECK(second.Printed == "7 2|ping|1|2|3|1:1|");
 }
 
