@@ -102,7 +102,6 @@ Next)";
 FileClose(file)
 Echo(BinaryPeek(buffer, 0) : ' ' : p.Live)
 p.Post(1)
-TimeDelay(0.1)
 ForEach n In c
 Echo(n)
 Next
