@@ -100,6 +100,15 @@ uint32_t CollectionKey(InterpreterContext& context, std::string_view expression)
     return VariableName::Hash(key);
 }
 
+/// A name for the hidden variable of the loop in `frame` that no variable of the table has. A script that the host
+/// runs from inside another uses the same frames, and must not take the hidden variables of the other's loops.
+VariableName FreeTemporaryName(InterpreterContext& context, const StructFrame& frame) {
+    for (int64_t number = HandleToInt(&frame);; ++number) {
+        VariableName name("@tempcolvar" + IntToText(number));
+        if (!FindVariable(context, name.view())) return name;
+    }
+}
+
 /// Evaluates the collection and notes its variable in the frame. One that is in no variable gets a hidden one.
 bool EvaluateCollection(InterpreterContext& context, StructFrame& frame) {
     ForgetCollection(context, frame);
@@ -112,7 +121,7 @@ bool EvaluateCollection(InterpreterContext& context, StructFrame& frame) {
         return true;
     }
     frame.CollectionTable = context.Variables->Id;
-    frame.Collection = VariableName("@tempcolvar" + IntToText(HandleToInt(&frame)));
+    frame.Collection = FreeTemporaryName(context, frame);
     if (!DefineVariable(context, frame.Collection.view(), value)) return false;
     FindVariable(context, frame.Collection.view())->Flags |= kTemporary;
     return true;

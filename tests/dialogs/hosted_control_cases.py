@@ -21,13 +21,21 @@ result = Dialog("d")
 """
 
 
+# A COMCONTROL takes no style but invisible: it cannot be disabled.
 REQUESTS = """DialogObject(h, 1, 3) != 0 => 1
 DialogObject(h, 1, 1, "OnVisible", 1) + DialogObject(h, 1, 2, "OnVisible") => 2
 DialogObject(h, 1, 1, "NoSuchEvent", 1) => error 1753
 DialogObject(h, 1, 2, "OnVisible") => error 1753
 DialogObject(h, 1, 1, "OnVisible", 1) ¶ DialogObject(h, 1, 2, "") => error 1753
 picture = DialogObject(h, 0, 4, DirGet() : "red.bmp") ¶ picture.Type => 1
-DialogObject(h, 0, 4, DirGet() : "none.bmp") => error 1298"""
+DialogObject(h, 0, 4, DirGet() : "none.bmp") => error 1298
+DialogObject(h, 1, 1, "OnVisible") => error 3066
+DialogObject(h, 0, 4) => error 3066
+DialogObject(h, 2, 3) => error 3973
+DialogObject(h, 1, 5) => error 3974
+DialogControlState(h, 1, 3, "2") : DialogControlState(h, 1, 3, "1") : DialogControlState(h, 1, 2, "") => 011
+DialogControlState(h, 1, 4, "3") : DialogControlState(h, 1, 2, "") => 10
+DialogControlSet(h, 1, 11, "1|2|3") : DialogControlGet(h, 1, 11) => 1001|002|003"""
 
 # Events are dropped while the procedure runs. But a browser that already has a document announces a navigation
 # later, from the message loop.

@@ -88,6 +88,16 @@ TEST_CASE("dll/lifecycle: the host can run a script from inside another") {
     CHECK(session.Printed == "1|2|");
 }
 
+TEST_CASE("dll/lifecycle: a script run from inside another keeps to its own collections") {
+    RegisterComFixture();
+    HostSession session;
+    session.OnEcho = [&] {
+        if (session.Printed == "1|") CHECK(session.Run("ForEach m In p.Child\nNext").Succeeded);
+    };
+    CHECK(session.Run("p = ObjectCreate('ZorTest.Probe')\nForEach n In p.Child\nEcho(n)\nNext").Succeeded);
+    CHECK(session.Printed == "1|2|3|");
+}
+
 TEST_CASE("dll/lifecycle: a stop request ends any loop, and the host's messages stay queued") {
     const char* const kScripts[] = {
         "Echo(1)\n:again\nGoTo again",

@@ -86,6 +86,43 @@ TEST_CASE("dll/robustness: two interpreters share nothing") {
     CHECK(first.Printed == "1 1.50|");
 }
 
+TEST_CASE("dll/robustness: tearing one interpreter down leaves another as it was") {
+    constexpr char kOpen[] = R"(buffer = BinaryAlloc(4)
+BinaryPoke(buffer, 0, 7)
+p = ObjectCreate('ZorTest.Probe')
+#DefineSubroutine Ping()
+Echo('ping')
+#EndSubroutine
+ObjectEventAdd(p, 'Ping', 'Ping')
+c = p.Child
+ForEach n In c
+Break
+Next)";
+    constexpr char kUse[] = R"(FileWrite(file, 'x')
+FileClose(file)
+Echo(BinaryPeek(buffer, 0) : ' ' : p.Live)
+p.Post(1)
+ForEach n In c
+Echo(n)
+Next
+Echo(Describe(1)))";
+    RegisterComFixture();
+    char self[MAX_PATH];
+    const std::string program(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
+    const std::string extender = program.substr(0, program.rfind('\\')) + "\\extender_ansi.dll";
+    const auto open = [&](const std::string& file) {
+        return "AddExtender('" + extender + "')\nfile = FileOpen('" + file + "', 'WRITE')\n" + kOpen;
+    };
+    HostSession second;
+    {
+        HostSession first;
+        CHECK(first.Run(open("first.txt")).Succeeded);
+        CHECK(second.Run(open("second.txt")).Succeeded);
+    }
+    CHECK(second.Run(kUse).Succeeded);
+    CHECK(second.Printed == "7 2|ping|1|2|3|1:1|");
+}
+
 TEST_CASE("dll/robustness: a heap that runs out at any point gives an error, and leaks nothing") {
     LinkedInterpreter interpreter;
     interpreter.Run("");

@@ -26,3 +26,10 @@ struct HostSession {
         return reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(Host->Module(), name)));
     }
 };
+
+/// Lets ObjectCreate make the classes of fixtures/com_fixture.cpp, such as ZorTest.Probe, in this process.
+inline void RegisterComFixture() {
+    const HMODULE server = LoadLibraryA("com_fixture.dll");
+    REQUIRE(server);
+    reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(server, "RegisterFixtureClasses")))();
+}
