@@ -16,9 +16,10 @@ TARGETS = ["script", "arguments", "data-file", "menu-file", "dialog-control", "k
 REASONS = {10: "heap damaged", 11: "stop request ignored", 12: "texts leaked", 13: "set-up failed"}
 FINDINGS = BUILD / "fuzz-findings"
 # Under limit_memory, Wine's heap keeps the address space of a big block that it could not commit, and a
-# megabyte of its own for each four gigabytes of that. Scripts that ask for gigabytes made that grow by some
-# 60 KB a batch; a fresh process now and then keeps it far below the limit.
-BATCHES_PER_PROCESS = 2000
+# megabyte of its own for each four gigabytes of that. Scripts that ask for a gigabyte or two (BinaryAlloc)
+# made that grow by some 60 KB a batch, until Wine itself failed to get memory after 1,300 to 2,000 batches
+# in one process; a fresh process every 500 keeps it far below the limit.
+BATCHES_PER_PROCESS = 500
 
 
 def seeds():
