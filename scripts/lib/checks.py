@@ -102,17 +102,19 @@ def sections(image):
             for index in range(section_count)], data_directories
 
 
+def file_offset(parts, rva):
+    """Where in the file of a PE image, whose sections are `parts`, the bytes of an address of the loaded image lie."""
+    return next(raw + rva - start for _, start, size, raw in parts if start <= rva < start + size)
+
+
 def delayed_imports(image):
     """The functions by name that a 32-bit PE image loads at their first call, for each DLL in lower case. The
     linker leaves the directory entry of these imports empty, so a descriptor is found as its attributes 1 (its
     fields are addresses) followed by the address of a DLL's name."""
     parts = sections(image)[0]
 
-    def offset(rva):
-        return next(raw + rva - start for _, start, size, raw in parts if start <= rva < start + size)
-
     def text(rva):
-        begin = offset(rva)
+        begin = file_offset(parts, rva)
         return image[begin:image.index(b"\0", begin)].decode()
 
     imports = {}
@@ -121,7 +123,7 @@ def delayed_imports(image):
                    0)
         for descriptor in re.finditer(re.escape(struct.pack("<II", 1, rva)), image) if rva else []:
             functions = imports.setdefault(text(rva).lower(), set())
-            at = offset(struct.unpack_from("<I", image, descriptor.start() + 16)[0])
+            at = file_offset(parts, struct.unpack_from("<I", image, descriptor.start() + 16)[0])
             while entry := struct.unpack_from("<I", image, at)[0]:
                 if not entry & ORDINAL:
                     functions.add(text(entry + 2))
@@ -134,11 +136,7 @@ def string_table(image):
     UTF-16 units and the units."""
     parts, data_directories = sections(image)
     resources = struct.unpack_from("<I", image, data_directories + 8 * RESOURCE_DIRECTORY)[0]
-
-    def offset(rva):
-        return next(raw + rva - start for size, start, _, raw in parts if start <= rva < start + size)
-
-    root = offset(resources)
+    root = file_offset(parts, resources)
 
     def entries(directory):
         """(id, offset below the root) for each entry of a resource directory."""
@@ -152,7 +150,7 @@ def string_table(image):
     for block, languages in entries(strings):
         for _, leaf in entries(languages):
             rva = struct.unpack_from("<I", image, root + leaf)[0]
-            data = offset(rva)
+            data = file_offset(parts, rva)
             for number in range(16 * (block - 1), 16 * block):
                 length = struct.unpack_from("<H", image, data)[0]
                 if length:

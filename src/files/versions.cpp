@@ -60,6 +60,9 @@ private:
         size_t Header, Unit;
     };
     static constexpr Layout kOld{4, 1}, kNew{6, 2};
+    // Every record starts with its length, then the length of its value; a newer one then says whether the
+    // value is text.
+    static constexpr size_t kValueLengthAt = 2, kTextFlagAt = 4;
     static constexpr size_t kAlignment = 4;
     static constexpr int kDeepest = 8;  // real resources have four levels
 
@@ -74,9 +77,9 @@ private:
         while (key + layout.Unit <= end && (old ? Byte(key) : Word(key)) != 0) key += layout.Unit;
         if (key + layout.Unit > end) return false;
 
-        const size_t valueUnit = !old && Word(at + 4) != 0 ? 2 : 1;
+        const size_t valueUnit = !old && Word(at + kTextFlagAt) != 0 ? sizeof(wchar_t) : 1;
         const size_t value = Aligned(at, key + layout.Unit);
-        for (size_t child = Aligned(at, value + Word(at + 2) * valueUnit); child < end && Word(child) != 0;
+        for (size_t child = Aligned(at, value + Word(at + kValueLengthAt) * valueUnit); child < end && Word(child) != 0;
              child = Aligned(child, child + Word(child))) {
             if (!IsSound(child, end, depth + 1)) return false;
         }
