@@ -1,0 +1,27 @@
+// The lengths past which system functions stop being safe to call. Windows documents most of them and
+// promises nothing beyond: some functions fail, others write past a buffer of their own. So text from a
+// script is measured against these where it enters a built-in, and a built-in that is handed more fails
+// with its own error, or answers as it would for a name that does not exist.
+//
+// A limit counts characters and leaves out the terminator: a name of kMaxPath characters fits.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+namespace zor {
+
+/// A file name for the functions that take no "\\?\" prefix, with its terminator in MAX_PATH.
+constexpr size_t kMaxPath = MAX_PATH - 1;
+/// The longest name that any file, environment or UTF-16 counted-string function takes.
+constexpr size_t kMaxLongText = 32'767;
+/// The sections, keys and values of INI files, and the buffers that read them.
+constexpr size_t kMaxProfileText = 65'534;
+/// A registry key's own name (one step of a path), and a value's name.
+constexpr size_t kMaxRegistryKeyName = 255;
+constexpr size_t kMaxRegistryValueName = 16'383;
+/// A window class name, with its terminator in 256.
+constexpr size_t kMaxClassName = 255;
+
+}  // namespace zor
