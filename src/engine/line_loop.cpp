@@ -124,7 +124,8 @@ private:
     }
 
     RunResult ExecuteLine(bool tooLong) {
-        if (IsObserved(context_) && !ObserveLineStart(context_)) return RunResult::Stop;
+        const bool observed = IsObserved(context_);
+        if (observed && !ObserveLineStart(context_)) return RunResult::Stop;
         context_.ClearError();
         context_.Statement.Class = StatementClass::Expression;
         context_.Statement.FrameSkipBits = 0;
@@ -136,10 +137,10 @@ private:
                                     : Guarded(context_, [&] { return ExecuteStatement(context_, running_, value); });
         context_.Errors.LastErrorNumber = context_.ErrorNumber;
         if (context_.Failed()) outcome = RouteError(context_, running_);
-        if (IsObserved(context_)) ObserveLineResult(context_, value);
+        // The line may have switched the trace or the debugger either way.
+        if (observed || IsObserved(context_)) ObserveLineResult(context_, value, outcome != RunResult::GoOn);
 
         if (outcome == RunResult::Return) result_ = std::move(value);
-        if (outcome != RunResult::GoOn && IsObserved(context_)) ObserveLastLine(context_);
         return outcome;
     }
 
