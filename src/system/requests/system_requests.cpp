@@ -34,7 +34,7 @@ void MoveAtRestart(IntControlCall& call) {
     const std::string target = ExpandFullPath<char>(MapTargetName<char>(source, AppendAllFilesMask(call.P2)));
     if (ToUpper(target[0]) != ToUpper(source[0])) return call.Fail(Error::DelayedMoveToOtherDrive);
     if (!HasRoomForCopy(source, target)) return call.Fail(Error::NoSpaceForMove);
-    // The system would not stop a folder from taking a file's place at the restart, nor a file a folder's.
+    // Not every system refuses to put a folder in a file's place at the restart, or a file in a folder's.
     if (ExistsAsNamed<char>(target) && !(IsPlainFile<char>(source) && IsPlainFile<char>(target)))
         return call.Answer(kNotMoved);
     call.Answer(ScheduleMove(source, target));
