@@ -67,8 +67,10 @@ int LineNumberAt(std::string_view script, size_t pathLength, intptr_t offset) {
         const std::string_view statement = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
         if (StartsWith(statement, "#include")) break;
 
-        if (offset < static_cast<intptr_t>(length))
-            return number + static_cast<int>(std::count(line.begin(), line.begin() + offset, kCtrlZ));
+        if (offset < static_cast<intptr_t>(length)) {
+            const std::string_view before = line.substr(0, static_cast<size_t>(std::max<intptr_t>(offset, 0)));
+            return number + static_cast<int>(std::ranges::count(before, kCtrlZ));
+        }
         offset -= static_cast<intptr_t>(length);
         number += static_cast<int>(std::ranges::count(line, kCtrlZ));
         if (StartsWith(statement, "#definefunction") || StartsWith(statement, "#definesubroutine"))
