@@ -64,6 +64,13 @@ size_t DefaultReadBufferSize(HANDLE file);
 std::optional<DWORD> GetAttributes(Text<char> name);
 std::optional<DWORD> GetAttributes(Text<wchar_t> name);
 
+/// Whether the name is that of a file and not of a folder. False also when it cannot be told.
+template <typename Char>
+bool IsPlainFile(Text<Char> name) {
+    const auto attributes = GetAttributes(name);
+    return attributes && !(*attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 enum class TextEncoding { Ansi, Utf16, Utf16BigEndian };
 
 constexpr wchar_t kByteOrderMark = 0xFEFF;

@@ -50,8 +50,9 @@ private:
             context_.Run.Structures.SkipBits() == 0) {
             return StopWith(context_.ErrorNumber);
         }
+        // Only a label can leave nothing to run. A line that substitution emptied is a statement that is missing.
         const char* statement = StatementAfterLabel();
-        if (*statement == 0 || *statement == ';') return RunResult::GoOn;
+        if (text_[0] == ':' && (*statement == 0 || *statement == ';')) return RunResult::GoOn;
 
         context_.Run.LastLine = running_.Position;
         if ((context_.Settings.EchoScriptLines || context_.Host.HookBits) && !Announce()) return RunResult::Stop;
