@@ -284,6 +284,14 @@ bool CreateDirPath(View<Char> path) {
     return true;
 }
 
+bool FitsProfileFileName(Text<char> name) {
+    if (name.size() > kMaxPath) return false;
+    if (!SplitPath(name).Folder.empty()) return ExpandFullPath(name).size() <= kMaxPath;
+    char windows[MAX_PATH] = "";
+    const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+    return length < MAX_PATH && WithBackslash<char>(windows).size() + name.size() <= kMaxPath;
+}
+
 #define INSTANTIATE(Char)                                            \
     template bool IsDriveRoot(View<Char>);                           \
     template View<Char> VolumeOf(View<Char>);                        \
