@@ -122,6 +122,8 @@ std::optional<String<Char>> SearchBareName(Text<Char> name) {
         if (path.size() < MAX_PATH && GetAttributes(path)) return path;
     }
 
+    // What the system's search finds must fit MAX_PATH.
+    if (name.size() > kMaxPath) return std::nullopt;
     Char found[MAX_PATH];
     const DWORD length =
         ForChar<Char>(SearchPathA, SearchPathW)(nullptr, name.c_str(), nullptr, MAX_PATH, found, nullptr);
