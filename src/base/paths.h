@@ -129,9 +129,9 @@ bool CreateDirPath(View<Char> path);
 
 // The system's INI file functions read and write memory that is not theirs when handed more than they take.
 
-/// A section, key, value or default that they can take.
+/// A section, key, value or default that they can take: they turn each into a counted UTF-16 string.
 inline bool FitsProfileText(std::string_view text) {
-    return CountChars(text) <= kMaxProfileText;
+    return CountChars(text) <= kMaxLongText;
 }
 
 /// An INI file's name that they can take. They look for a bare name in the Windows directory and for any other
