@@ -135,7 +135,10 @@ int32_t DoDebug(InterpreterContext& context, int32_t mode, std::optional<Text<ch
     constexpr size_t kLongestWatchText = 255;
     DebuggerState& state = context.State<DebuggerState>();
     if (watch) state.WatchText = Cut(*watch, kLongestWatchText);
-    return std::exchange(context.Scope.DebugMode, std::clamp(mode, kAllLines, 1));
+    const int32_t previous = std::exchange(context.Scope.DebugMode, std::clamp(mode, kAllLines, 1));
+    // The lines run while it was off are not shown, so the first dialog has no line text: only what this one did.
+    if (previous == 0 && context.Scope.DebugMode != 0) ReportsOf(context).Stepped = LineReport::Untitled();
+    return previous;
 }
 
 }  // namespace

@@ -74,6 +74,12 @@ LineReport LineReport::Beginning(const InterpreterContext& context) {
     return line;
 }
 
+LineReport LineReport::Untitled() {
+    LineReport line;
+    line.Running = true;
+    return line;
+}
+
 LineReport LineReport::Ending(InterpreterContext& context, const Value& value) {
     LineReport line;
     line.Text = context.Run.CurrentLine;

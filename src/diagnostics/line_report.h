@@ -14,10 +14,12 @@ struct LineReport {
     int32_t CarriedError = 0;  // with UserErrorText, what stood behind ErrorNumber as the line ended
     std::string UserErrorText;
     bool Terminal = false;  // the error ended the script
-    bool Running = false;   // the text was taken as the line began, and the rest is due when it ends
+    bool Running = false;   // the facts other than the text are due when the line now running ends
 
     /// The line now beginning, whose other facts are taken when it ends.
     static LineReport Beginning(const InterpreterContext& context);
+    /// The line now running, told without its text; its other facts are taken when it ends.
+    static LineReport Untitled();
     /// The line now ending, whole.
     static LineReport Ending(InterpreterContext& context, const Value& value);
 
