@@ -9,10 +9,10 @@ import time
 from pathlib import Path
 
 import cases
-from project import BUILD, ROOT
+from project import BUILD, ROOT, say
 from wine import SILENT, Wine, japanese_locale
 
-TARGETS = ["script", "arguments", "data-file", "menu-file", "dialog-control", "key-text", "tag", "dialog-definition"]
+TARGETS = ["script", "arguments", "data-file", "menu-file", "dialog-control", "key-text", "tag", "dialog-definition", "edges"]
 REASONS = {10: "heap damaged", 11: "stop request ignored", 12: "texts leaked", 13: "set-up failed"}
 FINDINGS = BUILD / "fuzz-findings"
 # Under limit_memory, Wine's heap keeps the address space of a big block that it could not commit, and a
@@ -61,7 +61,8 @@ def isolate(prefix):
 def prepare(wine, programs):
     isolate(wine.prefix)
     root = wine.drive_c / "fuzz"
-    shutil.rmtree(root, ignore_errors=True)
+    # The calls may have made folders deeper than shutil.rmtree can go.
+    subprocess.run(["rm", "-rf", root], check=True)
     (root / "work/sub").mkdir(parents=True)
     shutil.copy(programs / "fuzzer.exe", root)
     for folder, contents in seeds().items():
@@ -109,4 +110,5 @@ def fuzz(worker, programs, seed, first, batches, seconds, name="fuzz"):
                 kept = FINDINGS / f"{seed}-{batch}.{TARGETS[target]}"
                 kept.write_bytes(progress[16:16 + size])
                 findings.append(f"{REASONS.get(status, f'crash ({status})')}: {kept.relative_to(ROOT)}")
+                say(findings[-1])
     return inputs, findings
