@@ -13,7 +13,11 @@ from project import BUILD, ROOT, say
 from wine import SILENT, Wine, japanese_locale
 
 TARGETS = ["script", "arguments", "data-file", "menu-file", "dialog-control", "key-text", "tag", "dialog-definition", "edges"]
-REASONS = {10: "heap damaged", 11: "stop request ignored", 12: "texts leaked", 13: "set-up failed"}
+STOP_IGNORED = 11
+REASONS = {10: "heap damaged", STOP_IGNORED: "stop request ignored", 12: "texts leaked", 13: "set-up failed"}
+# The fuzzer ends itself when an input runs on for a minute after the request to stop, and looks at the time
+# between batches; the slowest batch, of dialogs with the longest texts, takes some four minutes.
+PATIENCE = 600
 FINDINGS = BUILD / "fuzz-findings"
 # Under limit_memory, Wine's heap keeps the address space of a big block that it could not commit, and a
 # megabyte of its own for each four gigabytes of that. Scripts that ask for a gigabyte or two (BinaryAlloc)
@@ -97,11 +101,17 @@ def fuzz(worker, programs, seed, first, batches, seconds, name="fuzz"):
     lay_out(wine.prefix, wine.template())
     with wine:
         root = prepare(wine, programs)
-        deadline = time.monotonic() + seconds
+        started = time.monotonic()
+        deadline = started + seconds
         while first < end and (left := int(deadline - time.monotonic())) > 0:
             share = min(end - first, BATCHES_PER_PROCESS)
-            status = wine.run([r"C:\fuzz\fuzzer.exe", seed, first, share, left], cwd=root / "work",
-                              preexec_fn=limit_memory, **SILENT).returncode
+            try:
+                status = wine.run([r"C:\fuzz\fuzzer.exe", seed, first, share, left], cwd=root / "work",
+                                  preexec_fn=limit_memory, timeout=left + PATIENCE, **SILENT).returncode
+            except subprocess.TimeoutExpired:
+                # Not even the fuzzer's own watchdog could end it.
+                wine.restart()
+                status = STOP_IGNORED
             progress = (root / "progress").read_bytes()
             batch, count, target, size = struct.unpack_from("<4I", progress)
             inputs, first = inputs + count, batch + 1
@@ -110,5 +120,5 @@ def fuzz(worker, programs, seed, first, batches, seconds, name="fuzz"):
                 kept = FINDINGS / f"{seed}-{batch}.{TARGETS[target]}"
                 kept.write_bytes(progress[16:16 + size])
                 findings.append(f"{REASONS.get(status, f'crash ({status})')}: {kept.relative_to(ROOT)}")
-                say(findings[-1])
+                say(f"{findings[-1]} (worker {worker}, after {inputs} inputs, {(time.monotonic() - started) / 60:.1f} minutes)")
     return inputs, findings

@@ -59,6 +59,7 @@ public:
     static void Start() {
         thread_ = GetCurrentThreadId();
         CloseHandle(CreateThread(nullptr, 0, Watch, nullptr, 0, nullptr));
+        CloseHandle(CreateThread(nullptr, 0, CloseWindows, nullptr, 0, nullptr));
     }
 
     static auto Guard(InterpreterContext& context) {
@@ -68,16 +69,21 @@ public:
     }
 
 private:
+    static constexpr DWORD kPatience = 30, kLimit = 60'000;
+
+    static bool Overdue(DWORD limit) { return context_ && GetTickCount() - started_ > limit; }
+
     static DWORD WINAPI Watch(void*) {
-        constexpr DWORD kPatience = 30, kLimit = 60'000;
         for (;; Sleep(10)) {
-            InterpreterContext* context = context_;
-            const DWORD started = started_, elapsed = GetTickCount() - started;
-            if (context && elapsed > kPatience) {
-                context->Stop.StopFlag = true;
-                EnumThreadWindows(thread_, CloseWindow, 0);
-            }
-            if (context && elapsed > kLimit) TerminateProcess(GetCurrentProcess(), kStopIgnored);
+            if (InterpreterContext* context = context_; context && Overdue(kPatience)) context->Stop.StopFlag = true;
+            if (Overdue(kLimit)) TerminateProcess(GetCurrentProcess(), kStopIgnored);
+        }
+    }
+
+    /// A thread of its own: the system may keep a window busy, and the watchdog must not wait for it.
+    static DWORD WINAPI CloseWindows(void*) {
+        for (;; Sleep(10)) {
+            if (Overdue(kPatience)) EnumThreadWindows(thread_, CloseWindow, 0);
         }
     }
 
