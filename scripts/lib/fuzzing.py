@@ -96,7 +96,7 @@ def lay_out(prefix, template):
 
 def fuzz(worker, programs, seed, first, batches, seconds, name="fuzz"):
     """Gives the number of inputs run and a line for each finding. Odd workers run under code page 932."""
-    inputs, findings, end = 0, [], first + batches
+    inputs, findings, end, began = 0, [], first + batches, first
     wine = Wine(f"{name}{worker}", environment=japanese_locale() if worker % 2 else None)
     lay_out(wine.prefix, wine.template())
     with wine:
@@ -120,5 +120,6 @@ def fuzz(worker, programs, seed, first, batches, seconds, name="fuzz"):
                 kept = FINDINGS / f"{seed}-{batch}.{TARGETS[target]}"
                 kept.write_bytes(progress[16:16 + size])
                 findings.append(f"{REASONS.get(status, f'crash ({status})')}: {kept.relative_to(ROOT)}")
-                say(f"{findings[-1]} (worker {worker}, after {inputs} inputs, {(time.monotonic() - started) / 60:.1f} minutes)")
+                say(f"{findings[-1]} (after {inputs} inputs in {(time.monotonic() - started) / 60:.1f} minutes, "
+                    f"of a run from batch {began})")
     return inputs, findings
