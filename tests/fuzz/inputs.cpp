@@ -480,16 +480,17 @@ std::string Generator::Other(std::string_view name, size_t index, ArgTypeCode ty
 
 Plan PlanBatch(uint32_t batch) {
     using enum Target;
-    constexpr Target kOthers[] = {Script,    Arguments,     DataFile, Script,    Arguments, MenuFile, Script,
-                                  Arguments, DialogControl, Script,   Arguments, KeyText,   Tag,      DialogDefinition};
-    const uint64_t round = RotaSlots().size(), first = std::size(kOthers);
-    // Workers start their rounds at different places, so that together they meet each slot sooner.
+    constexpr Target kTargets[] = {Script,    Arguments, DataFile,  Script,          Arguments,
+                                   MenuFile,  Script,    Arguments, DialogControl,   Script,
+                                   Arguments, KeyText,   Tag,       DialogDefinition};
+    const uint64_t round = RotaSlots().size(), first = std::size(kTargets);
+    // Workers start their rounds a quarter of a round apart, so that together they meet each slot sooner.
     const uint64_t worker = batch / kBatchesPerWorker, local = batch % kBatchesPerWorker, start = worker * round / 4;
-    if (local < first) return {kOthers[local], false, 0, false};
+    if (local < first) return {kTargets[local], false, 0, false};
     if (local < first + round) return {Edges, false, (local - first + start) % round, true};
     const uint64_t later = local - first - round, group = later / 4;
     switch (later % 4) {
-        case 0: return {kOthers[group % std::size(kOthers)], false, 0, false};
+        case 0: return {kTargets[group % std::size(kTargets)], false, 0, false};
         case 1: return {Edges, true, 0, false};
         default: return {Edges, false, (group * 2 + later % 4 - 2 + start) % round, false};
     }
