@@ -10,7 +10,7 @@ from pathlib import Path
 
 import cases
 from project import BUILD, ROOT, say
-from wine import SILENT, Wine, japanese_locale
+from wine import SILENT, Wine, is_current, japanese_locale, make_anew
 
 TARGETS = ["script", "arguments", "data-file", "menu-file", "dialog-control", "key-text", "tag", "dialog-definition", "edges"]
 STOP_IGNORED = 11
@@ -83,15 +83,19 @@ def limit_memory():
 
 def lay_out(prefix, template):
     """A copy of the template whose system folders share its files, which nothing here writes: a full copy
-    takes more than a gigabyte."""
-    if (prefix / "ready").exists():
+    takes more than a gigabyte. A 64-bit template has no folder for 32-bit programs when 32-bit Wine is not
+    installed."""
+    if is_current(prefix):
         return
-    shutil.rmtree(prefix, ignore_errors=True)
-    shared = {Path("drive_c/windows", name) for name in ("system32", "syswow64")}
-    shutil.copytree(template, prefix, symlinks=True, ignore=lambda folder, names: [
-        name for name in names if Path(folder, name).relative_to(template) in shared])
-    for folder in shared:
-        subprocess.run(["cp", "-al", template / folder, prefix / folder], check=True)
+    shared = {path.relative_to(template) for name in ("system32", "syswow64")
+              if (path := template / "drive_c/windows" / name).is_dir()}
+
+    def copy(partial):
+        shutil.copytree(template, partial, symlinks=True, ignore=lambda folder, names: [
+            name for name in names if Path(folder, name).relative_to(template) in shared])
+        for folder in shared:
+            subprocess.run(["cp", "-al", template / folder, partial / folder], check=True)
+    make_anew(prefix, copy)
 
 
 def fuzz(worker, programs, seed, first, batches, seconds, name="fuzz"):
