@@ -104,6 +104,21 @@ bool IsListed(std::span<const std::string_view> list, std::string_view name) {
     });
 }
 
+/// The IntControl requests that the generated calls make.
+const std::vector<int32_t>& RunnableRequests() {
+    static const std::vector<int32_t> kRequests = [] {
+        constexpr int32_t kLastRequest = 999;
+        std::vector<int32_t> requests;
+        for (int32_t request = 0; request <= kLastRequest; ++request) {
+            if (FindIntControlRequest(request) &&
+                std::ranges::find(kStayOutRequests, request) == std::end(kStayOutRequests))
+                requests.push_back(request);
+        }
+        return requests;
+    }();
+    return kRequests;
+}
+
 constexpr const char* kIntegers[] = {"0",  "1",          "-1",         "2",           "3",           "4",
                                      "5",  "7",          "8",          "16",          "63",          "64",
                                      "65", "255",        "256",        "932",         "65001",       "65536",
@@ -326,20 +341,22 @@ std::string Generator::Call() {
         return IsProfileBuiltin(name) ? "'.\\' : " + chosen : chosen;
     };
 
-    std::string call = "result = " + name + '(';
-    for (size_t index = 0; index < count; ++index) {
+    const auto argument = [&](size_t index) -> std::string {
+        if (name == "intcontrol" && index == 0) return Format("%d", Pick(RunnableRequests()));
         const ArgTypeCode type = variadic || Below(20) == 0 ? ArgTypeCode::Any : ArgumentType(function, index);
         const std::string choices[] = {Pick(kIntegers), Below(index == 0 ? 1 : 5) == 0 ? Handle(name) : Pick(kIntegers),
                                        Pick(kFloats), Pick(kOthers), text()};
         switch (type) {
-            case ArgTypeCode::Integer: call += choices[1]; break;
-            case ArgTypeCode::Float: call += choices[2]; break;
-            case ArgTypeCode::Array: call += choices[3]; break;
-            case ArgTypeCode::Any: call += Pick(choices); break;
-            default: call += choices[4];
+            case ArgTypeCode::Integer: return choices[1];
+            case ArgTypeCode::Float: return choices[2];
+            case ArgTypeCode::Array: return choices[3];
+            case ArgTypeCode::Any: return Pick(choices);
+            default: return choices[4];
         }
-        if (index + 1 < count) call += ", ";
-    }
+    };
+
+    std::string call = "result = " + name + '(';
+    for (size_t index = 0; index < count; ++index) call += (index > 0 ? ", " : "") + argument(index);
     return call + ')';
 }
 
@@ -413,9 +430,6 @@ struct Callee {
 
 std::vector<Callee> Callees() {
     std::vector<Callee> callees;
-    const auto stays = [](int32_t request) {
-        return std::ranges::find(kStayOutRequests, request) != std::end(kStayOutRequests);
-    };
     for (const std::string& name : ReachableBuiltins()) {
         const KeywordRecord& function = *std::ranges::find(
             BuiltinKeywords(), name, [](const KeywordRecord& keyword) { return std::string_view(keyword.Name); });
@@ -423,10 +437,7 @@ std::vector<Callee> Callees() {
             callees.push_back({&function, -1});
             continue;
         }
-        constexpr int32_t kLastRequest = 999;
-        for (int32_t request = 0; request <= kLastRequest; ++request) {
-            if (FindIntControlRequest(request) && !stays(request)) callees.push_back({&function, request});
-        }
+        for (int32_t request : RunnableRequests()) callees.push_back({&function, request});
     }
     return callees;
 }
