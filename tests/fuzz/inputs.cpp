@@ -8,16 +8,19 @@
 //   - loading or calling native code that a name or a number chooses: AddExtender, DllCall, DllCallCdecl,
 //     DllLoad, DllFree, and IntControl 32, which reads and writes memory at an address;
 //   - IntControl 8, which hands the script over to a host that the fuzzer does not have, and 58, which sets
-//     the clock: under Wine, that is the machine's own;
+//     the clock: under Wine, that is the machine's own.
 // A mutated script can spell any text, so the Script and DialogDefinition targets switch on only the built-ins
-// of kSelfContained, which touch nothing outside the interpreter.
+// of kSelfContained, which touch nothing outside the interpreter. Message boxes, the About box and the system's
+// dialogs wait for a user in log mode too; the fuzzer's watchdog closes them, so those built-ins run as well.
 //
 // Every text that a generated call hands over is made of fixed pieces: repeated letters, backslashes, the
 // work folder C:\fuzz\work and the prelude's variables, never of mutated bytes. Wine lets a path reach the
 // real disk even without a drive, and the prefix shares the files of its system folders with other prefixes,
 // so no such text may name a place outside the work folder or in C:\windows. The profile built-ins look for a
 // bare file name in the Windows folder, so they get short names with ".\" in front; a name longer than any
-// folder can hold goes as it is.
+// folder can hold goes as it is. IniWrite and IniDelete write the prefix's own win.ini, and InstallFile puts a
+// shared file in the system folder by itself: a new file there is the prefix's own, and no generated name is
+// that of a file which the prefix shares.
 #include "inputs.h"
 
 #include "base/text.h"
