@@ -97,7 +97,8 @@ String<Char> ExpandFullPath(View<Char> name);
 template <typename Char>
 String<Char> AppendAllFilesMask(View<Char> name);
 
-/// The name that `source` gets when it is copied to `mask`: '?' keeps a character and '*' the rest.
+/// The name that `source` gets when it is copied to `mask`: '?' keeps a character and '*' the rest. A mask
+/// that names a directory stands for all the files in it.
 template <typename Char>
 String<Char> MapTargetName(View<Char> source, View<Char> mask);
 

@@ -31,7 +31,7 @@ void MoveAtRestart(IntControlCall& call) {
         return call.Answer(DelayedMoveEntry(source.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? kScheduled
                                                                                                   : kNotMoved);
 
-    const std::string target = ExpandFullPath<char>(MapTargetName<char>(source, AppendAllFilesMask(call.P2)));
+    const std::string target = ExpandFullPath<char>(MapTargetName<char>(source, call.P2));
     if (ToUpper(target[0]) != ToUpper(source[0])) return call.Fail(Error::DelayedMoveToOtherDrive);
     if (!HasRoomForCopy(source, target)) return call.Fail(Error::NoSpaceForMove);
     // Not every system refuses to put a folder in a file's place at the restart, or a file in a folder's.
