@@ -1,10 +1,31 @@
 // Listing the sections of an INI file, or the keys of one section.
+#include "base/paths.h"
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 
 namespace zor {
 namespace {
 
 constexpr char kNoNames[] = "(NONE)";
+
+/// The system converts a section's name to UTF-16, which a longer one does not survive.
+bool IsSectionName(Text<char> section) {
+    return section.size() <= kMaxLongText;
+}
+
+/// The system completes the file's name in a buffer of MAX_PATH characters, which a longer path overruns. A
+/// name without a folder lies in the Windows folder; other names that are not full paths are taken from the
+/// Windows folder by some systems, and from the current folder by others.
+bool FitsProfilePath(Text<char> file) {
+    if (file.size() > kMaxPath) return false;
+    const bool isFull = IsUncName(file) || (HasDrive(file) && file.size() > 2 && IsSeparator(file[2]));
+    if (!isFull) {
+        char folder[MAX_PATH];
+        const UINT length = GetWindowsDirectoryA(folder, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH || length + 1 + file.size() > kMaxPath) return false;
+    }
+    return LastPathDelim(file) == npos || ExpandFullPath(file).size() <= kMaxPath;
+}
 
 /// Turns the names that `read(section, buffer, size)` delivers into a TAB list.
 template <typename Reader>
@@ -13,6 +34,7 @@ std::string ListNames(Text<char> section, Reader read) {
     // A list that was cut is reported as filling all but the closing NULs; double-byte text may fall short of that.
     constexpr size_t kSlack = 4;
 
+    if (!IsSectionName(section)) return kNoNames;
     std::string names;
     for (size_t size = kFirstSize;; size *= 4) {
         names.assign(size, '\0');
@@ -34,6 +56,7 @@ std::string DoIniItemize(Text<char> section) {
 
 std::string DoIniItemizePvt(Text<char> section, Text<char> file) {
     if (file.empty()) return DoIniItemize(section);
+    if (!FitsProfilePath(file)) return kNoNames;
     return ListNames(section, [file](const char* name, char* buffer, DWORD size) {
         return GetPrivateProfileStringA(name, nullptr, kNoNames, buffer, size, file.c_str());
     });
