@@ -1,4 +1,5 @@
 // Reading and setting the titles and texts of windows.
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "system/windows/enumeration.h"
 #include "system/windows/lookup.h"
@@ -27,6 +28,7 @@ String<Char> DoWinGetActive() {
 
 template <typename Char>
 String<Char> DoFindWindow(Text<Char> windowClass) {
+    if (windowClass.size() > kMaxClassName) return {};
     return WindowTitle<Char>(ForChar<Char>(FindWindowA, FindWindowW)(windowClass.c_str(), nullptr));
 }
 
