@@ -105,8 +105,8 @@ TEST_CASE("system/launch: an account whose names are longer than any is not trie
     CHECK(std::ranges::count(logons, ';') == 1);
 
     logons.clear();
-    for (const char* account : {"StrFill('u', 257), 'd', 'p', 0", "'u', StrFill('d', 256), 'p', 0",
-                                "'u', 'd', StrFill('p', 257), 0"}) {
+    for (const char* account :
+         {"StrFill('u', 257), 'd', 'p', 0", "'u', StrFill('d', 256), 'p', 0", "'u', 'd', StrFill('p', 257), 0"}) {
         CHECK(RunAs(zor, "cmd", account) == "error 1932");
     }
     CHECK(logons.empty());
