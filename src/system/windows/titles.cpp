@@ -47,6 +47,7 @@ bool IsMessageText(HWND control) {
 
 std::string DoMsgTextGet(Text<char> title) {
     constexpr char kDialogClass[] = "#32770";
+    if (title.size() > kMaxTextLength) return {};  // as no title pattern is longer
     const HWND box = IsWinId(title) ? WinIdToHandle(title) : FindWindowA(kDialogClass, title.c_str());
     return WindowTitle<char>(FindSibling(GetWindow(box, GW_CHILD), IsMessageText));
 }
