@@ -14,7 +14,7 @@ bool IsSchemeEvent(Text<char> name) {
     return RegQueryValueA(HKEY_CURRENT_USER, key.c_str(), file, &size) == ERROR_SUCCESS;
 }
 
-/// The event or the file that `name` names. A longer name is no event's key and no file that the system opens.
+/// The event or the file that `name` names. A name that MAX_PATH cannot hold is neither an event nor a file.
 std::optional<std::string> FindSound(Text<char> name) {
     if (name.empty()) return "";
     if (name.size() > kMaxPath) return std::nullopt;
