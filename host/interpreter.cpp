@@ -52,8 +52,10 @@ std::optional<int> ErrorInCaption(const char* caption) {
 }
 
 /// The engine counts offsets in the expanded text, which has a record of 9 bytes and the path at its
-/// start and after every definition's first line. Beyond an #include a host cannot follow, and gets 0.
+/// start and after every definition's first line. A Ctrl+Z ends a line as a line feed does, but only a line
+/// feed ends one for the records. Beyond an #include a host cannot follow, and gets 0.
 int LineNumberAt(std::string_view script, size_t pathLength, intptr_t offset) {
+    constexpr char kCtrlZ = '\x1A';
     const auto recordSize = static_cast<intptr_t>(9 + pathLength);
     if (offset < recordSize || script.starts_with("\xFF\xFE") || script.starts_with("\xFE\xFF")) return 0;
 
@@ -61,11 +63,16 @@ int LineNumberAt(std::string_view script, size_t pathLength, intptr_t offset) {
     for (int number = 1; !script.empty(); ++number) {
         size_t length = std::min(script.find_first_of("\r\n"), script.size() - 1) + 1;
         if (script.substr(length - 1).starts_with("\r\n")) ++length;
-        const std::string_view statement = script.substr(std::min(script.find_first_not_of(" \t"), script.size()));
+        const std::string_view line = script.substr(0, length);
+        const std::string_view statement = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
         if (StartsWith(statement, "#include")) break;
 
+        if (offset < static_cast<intptr_t>(length)) {
+            const std::string_view before = line.substr(0, static_cast<size_t>(std::max<intptr_t>(offset, 0)));
+            return number + static_cast<int>(std::ranges::count(before, kCtrlZ));
+        }
         offset -= static_cast<intptr_t>(length);
-        if (offset < 0) return number;
+        number += static_cast<int>(std::ranges::count(line, kCtrlZ));
         if (StartsWith(statement, "#definefunction") || StartsWith(statement, "#definesubroutine"))
             offset -= recordSize;
         script.remove_prefix(length);
@@ -170,9 +177,9 @@ Outcome Interpreter::Judge(bool started) const {
 
     const std::optional<int> loggedError = ErrorInCaption(caption);
     const bool logMode = Request(ZOR_SET_LOG_MODE, nullptr, nullptr, kOnlyAsk);
-    if (error == ZOR_CODE_FROM_CALL && logMode && !loggedError && !Request(ZOR_GET_STOP_FLAG)) {
-        return {};  // Exit in a called file
-    }
+    // An Exit in a called file comes back as a called file's error, and through a function as a function's.
+    const bool carried = error == ZOR_CODE_FROM_CALL || error == ZOR_CODE_FROM_FUNCTION;
+    if (carried && logMode && !loggedError && !Request(ZOR_GET_STOP_FLAG)) return {};
 
     if (error > 0 && error < ZOR_CODE_EXIT)
         return {false, error, std::to_string(error) + ": " + ErrorText(error), line, 0};

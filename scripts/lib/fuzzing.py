@@ -9,11 +9,15 @@ import time
 from pathlib import Path
 
 import cases
-from project import BUILD, ROOT
-from wine import SILENT, Wine, japanese_locale
+from project import BUILD, ROOT, say
+from wine import SILENT, Wine, is_current, japanese_locale, make_anew
 
-TARGETS = ["script", "arguments", "data-file", "menu-file", "dialog-control", "key-text", "tag", "dialog-definition"]
-REASONS = {10: "heap damaged", 11: "stop request ignored", 12: "texts leaked", 13: "set-up failed"}
+TARGETS = ["script", "arguments", "data-file", "menu-file", "dialog-control", "key-text", "tag", "dialog-definition", "edges"]
+STOP_IGNORED = 11
+REASONS = {10: "heap damaged", STOP_IGNORED: "stop request ignored", 12: "texts leaked", 13: "set-up failed"}
+# The fuzzer ends itself when an input runs on for a minute after the request to stop, and looks at the time
+# between batches; the slowest batch, of dialogs with the longest texts, takes some four minutes.
+PATIENCE = 600
 FINDINGS = BUILD / "fuzz-findings"
 # Under limit_memory, Wine's heap keeps the address space of a big block that it could not commit, and a
 # megabyte of its own for each four gigabytes of that. Scripts that ask for a gigabyte or two (BinaryAlloc)
@@ -61,7 +65,8 @@ def isolate(prefix):
 def prepare(wine, programs):
     isolate(wine.prefix)
     root = wine.drive_c / "fuzz"
-    shutil.rmtree(root, ignore_errors=True)
+    # The calls may have made folders deeper than shutil.rmtree can go.
+    subprocess.run(["rm", "-rf", root], check=True)
     (root / "work/sub").mkdir(parents=True)
     shutil.copy(programs / "fuzzer.exe", root)
     for folder, contents in seeds().items():
@@ -78,29 +83,39 @@ def limit_memory():
 
 def lay_out(prefix, template):
     """A copy of the template whose system folders share its files, which nothing here writes: a full copy
-    takes more than a gigabyte."""
-    if (prefix / "ready").exists():
+    takes more than a gigabyte. A 64-bit template has no folder for 32-bit programs when 32-bit Wine is not
+    installed."""
+    if is_current(prefix):
         return
-    shutil.rmtree(prefix, ignore_errors=True)
-    shared = {Path("drive_c/windows", name) for name in ("system32", "syswow64")}
-    shutil.copytree(template, prefix, symlinks=True, ignore=lambda folder, names: [
-        name for name in names if Path(folder, name).relative_to(template) in shared])
-    for folder in shared:
-        subprocess.run(["cp", "-al", template / folder, prefix / folder], check=True)
+    shared = {path.relative_to(template) for name in ("system32", "syswow64")
+              if (path := template / "drive_c/windows" / name).is_dir()}
+
+    def copy(partial):
+        shutil.copytree(template, partial, symlinks=True, ignore=lambda folder, names: [
+            name for name in names if Path(folder, name).relative_to(template) in shared])
+        for folder in shared:
+            subprocess.run(["cp", "-al", template / folder, partial / folder], check=True)
+    make_anew(prefix, copy)
 
 
 def fuzz(worker, programs, seed, first, batches, seconds, name="fuzz"):
     """Gives the number of inputs run and a line for each finding. Odd workers run under code page 932."""
-    inputs, findings, end = 0, [], first + batches
+    inputs, findings, end, began = 0, [], first + batches, first
     wine = Wine(f"{name}{worker}", environment=japanese_locale() if worker % 2 else None)
     lay_out(wine.prefix, wine.template())
     with wine:
         root = prepare(wine, programs)
-        deadline = time.monotonic() + seconds
+        started = time.monotonic()
+        deadline = started + seconds
         while first < end and (left := int(deadline - time.monotonic())) > 0:
             share = min(end - first, BATCHES_PER_PROCESS)
-            status = wine.run([r"C:\fuzz\fuzzer.exe", seed, first, share, left], cwd=root / "work",
-                              preexec_fn=limit_memory, **SILENT).returncode
+            try:
+                status = wine.run([r"C:\fuzz\fuzzer.exe", seed, first, share, left], cwd=root / "work",
+                                  preexec_fn=limit_memory, timeout=left + PATIENCE, **SILENT).returncode
+            except subprocess.TimeoutExpired:
+                # Not even the fuzzer's own watchdog could end it.
+                wine.restart()
+                status = STOP_IGNORED
             progress = (root / "progress").read_bytes()
             batch, count, target, size = struct.unpack_from("<4I", progress)
             inputs, first = inputs + count, batch + 1
@@ -109,4 +124,6 @@ def fuzz(worker, programs, seed, first, batches, seconds, name="fuzz"):
                 kept = FINDINGS / f"{seed}-{batch}.{TARGETS[target]}"
                 kept.write_bytes(progress[16:16 + size])
                 findings.append(f"{REASONS.get(status, f'crash ({status})')}: {kept.relative_to(ROOT)}")
+                say(f"{findings[-1]} (after {inputs} inputs in {(time.monotonic() - started) / 60:.1f} minutes, "
+                    f"of a run from batch {began})")
     return inputs, findings

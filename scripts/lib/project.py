@@ -26,9 +26,11 @@ def install(*groups):
         return
     say("Installing " + " ".join(missing))
     admin = ([] if os.geteuid() == 0 else ["sudo"]) + ["env", "DEBIAN_FRONTEND=noninteractive"]
-    commands = [["apt-get", "update"], ["apt-get", "install", "-y", "--no-install-recommends", *missing]]
+    # An install that was interrupted leaves dpkg half done, and apt refuses to go on until it is finished.
+    commands = [["dpkg", "--configure", "-a"], ["apt-get", "update"],
+                ["apt-get", "install", "-y", "--no-install-recommends", *missing]]
     if any(package.endswith(":i386") for package in missing):
-        commands.insert(0, ["dpkg", "--add-architecture", "i386"])
+        commands.insert(1, ["dpkg", "--add-architecture", "i386"])
     for command in commands:
         run_quietly(admin + command)
 

@@ -1,6 +1,7 @@
 """Wine prefixes of the project's own, each with its server and, if need be, an X display."""
 import contextlib
 import fcntl
+import filecmp
 import os
 import shutil
 import subprocess
@@ -38,7 +39,7 @@ def loader32():
     # copied into a private tree in which that name is a script that goes through QEMU again.
     tree, usr = CACHE / "wine32", native.parents[2]
     script = tree / "lib/wine/wine"
-    if not script.exists():
+    if not script.exists() or not filecmp.cmp(native, script.with_suffix(".i386"), shallow=False):
         shutil.rmtree(tree, ignore_errors=True)
         script.parent.mkdir(parents=True)
         shutil.copy(native, script.with_suffix(".i386"))
@@ -75,6 +76,30 @@ def exclusively(name):
     return lock
 
 
+def installed_wine():
+    """The Wine packages that are installed, with their versions. A 64-bit prefix made before 32-bit Wine was
+    installed has no folder for 32-bit programs, and never gets one, so a prefix is made again when this changes."""
+    query = subprocess.run(["dpkg-query", "-W", "-f", "${Package}:${Architecture} ${Version} ${Status}\n",
+                            "wine64", "wine32:i386"], capture_output=True, text=True)
+    return "".join(sorted(line + "\n" for line in query.stdout.splitlines() if line.endswith(" installed")))
+
+
+def is_current(prefix):
+    ready = prefix / "ready"
+    return ready.is_file() and ready.read_text() == installed_wine()
+
+
+def make_anew(folder, make):
+    """Has `make` fill a folder beside this one, and only then puts it in this one's place, marked with the Wine
+    that made it. A run that is interrupted or fails on the way leaves the old folder or none, never half of one."""
+    partial = folder.with_name(folder.name + ".partial")
+    shutil.rmtree(partial, ignore_errors=True)
+    make(partial)
+    (partial / "ready").write_text(installed_wine())
+    shutil.rmtree(folder, ignore_errors=True)
+    partial.rename(folder)
+
+
 def windows_path(path):
     return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
@@ -98,9 +123,11 @@ class Wine:
 
     def __enter__(self):
         self.prefix.parent.mkdir(parents=True, exist_ok=True)
-        if not self.is_template and not (self.prefix / "ready").exists():
-            shutil.rmtree(self.prefix, ignore_errors=True)
-            subprocess.run(["cp", "-a", "--reflink=auto", self.template(), self.prefix], check=True)
+        if not self.is_template:
+            template = self.template()
+            if not is_current(self.prefix):
+                make_anew(self.prefix, lambda partial: subprocess.run(
+                    ["cp", "-a", "--reflink=auto", template, partial], check=True))
         if not self.env["DISPLAY"]:
             self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-noreset"],
                                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -117,20 +144,21 @@ class Wine:
     def template(self):
         folder = CACHE / f"prefix-{self.bits}"
         with exclusively(folder.name):
-            if not (folder / "ready").exists():
+            if not is_current(folder):
                 say(f"Setting up a {self.bits}-bit Wine prefix; this takes a minute or two, once")
-                shutil.rmtree(folder, ignore_errors=True)
-                folder.mkdir()
-                with Wine("template", self.bits, prefix=folder) as wine:
-                    wine.insist(["wineboot", "--init"], seconds=600)
-                    for key, name, value in SETTINGS:
-                        wine.insist(["reg", "add", key, "/v", name, "/d", value, "/f"], seconds=120)
-                # Wine links the user's folders to the real home folder, which tests must not reach.
-                for link in [path for path in folder.glob("drive_c/users/*/*") if path.is_symlink()]:
-                    link.unlink()
-                    link.mkdir()
-                (folder / "ready").touch()
+                make_anew(folder, self.make_template)
         return folder
+
+    def make_template(self, folder):
+        folder.mkdir()
+        with Wine("template", self.bits, prefix=folder) as wine:
+            wine.insist(["wineboot", "--init"], seconds=600)
+            for key, name, value in SETTINGS:
+                wine.insist(["reg", "add", key, "/v", name, "/d", value, "/f"], seconds=120)
+        # Wine links the user's folders to the real home folder, which tests must not reach.
+        for link in [path for path in folder.glob("drive_c/users/*/*") if path.is_symlink()]:
+            link.unlink()
+            link.mkdir()
 
     def server(self, option):
         subprocess.run([packaged("wine64", "wineserver64"), option], env=self.env, **SILENT)

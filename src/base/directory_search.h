@@ -3,8 +3,7 @@
 
 #include <optional>
 
-#include "base/owners.h"
-#include "base/text.h"
+#include "base/file_io.h"
 
 namespace zor {
 
@@ -14,6 +13,7 @@ using DirectoryEntry = TypeForChar<Char, WIN32_FIND_DATAA, WIN32_FIND_DATAW>;
 /// Shows `visit` every entry that the system finds for a mask, unsorted. False when it finds none.
 template <typename Char, typename Visitor>
 bool ForEachEntry(Text<Char> mask, Visitor visit) {
+    if (!FitsFileFunctions<Char>(mask)) return false;
     DirectoryEntry<Char> entry;
     const OwnedFind search(ForChar<Char>(FindFirstFileA, FindFirstFileW)(mask.c_str(), &entry));
     if (!search) return false;
@@ -26,6 +26,7 @@ bool ForEachEntry(Text<Char> mask, Visitor visit) {
 /// The first entry that the system finds for a name or a mask.
 template <typename Char>
 std::optional<DirectoryEntry<Char>> FindEntry(Text<Char> name) {
+    if (!FitsFileFunctions<Char>(name)) return std::nullopt;
     DirectoryEntry<Char> entry;
     if (!OwnedFind(ForChar<Char>(FindFirstFileA, FindFirstFileW)(name.c_str(), &entry))) return std::nullopt;
     return entry;

@@ -22,10 +22,12 @@ std::optional<DWORD> IfValid(DWORD attributes) {
 }  // namespace
 
 OwnedHandle OpenFileHandle(Text<char> name, DWORD access, DWORD share, DWORD creation, DWORD flags) {
+    if (!FitsFileFunctions<char>(name)) return OwnedHandle();
     return OwnedHandle(CreateFileA(name.c_str(), access, share, nullptr, creation, flags, nullptr));
 }
 
 OwnedHandle OpenFileHandle(Text<wchar_t> name, DWORD access, DWORD share, DWORD creation, DWORD flags) {
+    if (!FitsFileFunctions<wchar_t>(name)) return OwnedHandle();
     if (!Platform.IsWinNT) return OpenFileHandle(ToAnsi(name), access, share, creation, flags);
     return OwnedHandle(CreateFileW(name.c_str(), access, share, nullptr, creation, flags, nullptr));
 }
@@ -90,10 +92,12 @@ size_t DefaultReadBufferSize(HANDLE file) {
 }
 
 std::optional<DWORD> GetAttributes(Text<char> name) {
+    if (!FitsFileFunctions<char>(name)) return std::nullopt;
     return IfValid(GetFileAttributesA(name.c_str()));
 }
 
 std::optional<DWORD> GetAttributes(Text<wchar_t> name) {
+    if (!FitsFileFunctions<wchar_t>(name)) return std::nullopt;
     return IfValid(GetFileAttributesW(name.c_str()));
 }
 

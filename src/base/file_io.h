@@ -4,9 +4,19 @@
 #include <optional>
 
 #include "base/owners.h"
+#include "base/system_limits.h"
 #include "base/text.h"
 
 namespace zor {
+
+/// Whether a name can go to the system's file functions. They cut a longer one, or count its length wrongly, and
+/// so may find another file; such a name fails as too long.
+template <typename Char>
+bool FitsFileFunctions(View<Char> name) {
+    if (name.size() <= kMaxLongText) return true;
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+}
 
 /// CreateFile. Off the NT family a UTF-16 name is converted to the system's code page.
 OwnedHandle OpenFileHandle(Text<char> name, DWORD access, DWORD share, DWORD creation, DWORD flags = 0);
@@ -63,6 +73,13 @@ size_t DefaultReadBufferSize(HANDLE file);
 
 std::optional<DWORD> GetAttributes(Text<char> name);
 std::optional<DWORD> GetAttributes(Text<wchar_t> name);
+
+/// Whether the name is that of a file and not of a folder. False also when it cannot be told.
+template <typename Char>
+bool IsPlainFile(Text<Char> name) {
+    const auto attributes = GetAttributes(name);
+    return attributes && !(*attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 enum class TextEncoding { Ansi, Utf16, Utf16BigEndian };
 

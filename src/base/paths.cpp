@@ -122,6 +122,8 @@ std::optional<String<Char>> SearchBareName(Text<Char> name) {
         if (path.size() < MAX_PATH && GetAttributes(path)) return path;
     }
 
+    // What the system's search finds must fit MAX_PATH.
+    if (name.size() > kMaxPath) return std::nullopt;
     Char found[MAX_PATH];
     const DWORD length =
         ForChar<Char>(SearchPathA, SearchPathW)(nullptr, name.c_str(), nullptr, MAX_PATH, found, nullptr);
@@ -282,6 +284,14 @@ bool CreateDirPath(View<Char> path) {
         start = end + 1;
     }
     return true;
+}
+
+bool FitsProfileFileName(Text<char> name) {
+    if (name.size() > kMaxPath) return false;
+    if (!SplitPath(name).Folder.empty()) return ExpandFullPath(name).size() <= kMaxPath;
+    char windows[MAX_PATH] = "";
+    const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+    return length < MAX_PATH && WithBackslash<char>(windows).size() + name.size() <= kMaxPath;
 }
 
 #define INSTANTIATE(Char)                                            \

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "base/system_limits.h"
 #include "base/text.h"
 
 namespace zor {
@@ -96,7 +97,8 @@ String<Char> ExpandFullPath(View<Char> name);
 template <typename Char>
 String<Char> AppendAllFilesMask(View<Char> name);
 
-/// The name that `source` gets when it is copied to `mask`: '?' keeps a character and '*' the rest.
+/// The name that `source` gets when it is copied to `mask`: '?' keeps a character and '*' the rest. A mask
+/// that names a directory stands for all the files in it.
 template <typename Char>
 String<Char> MapTargetName(View<Char> source, View<Char> mask);
 
@@ -125,5 +127,16 @@ bool DirExists(View<Char> name);
 /// Creates every missing level of a path that does not end in a separator.
 template <typename Char>
 bool CreateDirPath(View<Char> path);
+
+// The system's INI file functions read and write memory that is not theirs when handed more than they take.
+
+/// A section, key, value or default that they can take: they turn each into a counted UTF-16 string.
+inline bool FitsProfileText(std::string_view text) {
+    return CountChars(text) <= kMaxLongText;
+}
+
+/// An INI file's name that they can take. They look for a bare name in the Windows directory and for any other
+/// from the current one, and build the whole path in a buffer of MAX_PATH.
+bool FitsProfileFileName(Text<char> name);
 
 }  // namespace zor

@@ -15,8 +15,10 @@ namespace zor {
 
 /// A file name for the functions that take no "\\?\" prefix, with its terminator in MAX_PATH.
 constexpr size_t kMaxPath = MAX_PATH - 1;
-/// The longest name that any file, environment or UTF-16 counted-string function takes.
-constexpr size_t kMaxLongText = 32'767;
+/// The longest name that any file, environment or UTF-16 counted-string function takes. The 32,767
+/// characters that Windows names hold the terminator, and an ANSI text of more is not converted to UTF-16:
+/// some ANSI functions then go on with a pointer that was never set.
+constexpr size_t kMaxLongText = 32'766;
 /// The sections, keys and values of INI files, and the buffers that read them.
 constexpr size_t kMaxProfileText = 65'534;
 /// A registry key's own name (one step of a path), and a value's name.

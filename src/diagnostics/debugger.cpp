@@ -16,7 +16,6 @@ namespace {
 constexpr int32_t kAllLines = -1;
 
 struct DebuggerState : SubsystemState {
-    LineReport LastLine;
     std::string WatchText;
     bool Started = false;
     std::optional<RECT> DialogRect;
@@ -56,7 +55,7 @@ void Initialise(InterpreterContext& context, HWND dialog) {
     show(IDC_DEBUG_LAST_LINE, state.Shown.Text);
     show(IDC_DEBUG_OUTCOME, StatementText(state.Shown, false));
     show(IDC_DEBUG_NEXT_LINE, state.NextLine);
-    if (const auto error = DescribeError(context, state.Shown)) {
+    if (const auto error = DescribeError(state.Shown)) {
         MessageBeep(MB_OK);
         show(IDC_DEBUG_ERROR, error->Heading);
     }
@@ -136,37 +135,29 @@ int32_t DoDebug(InterpreterContext& context, int32_t mode, std::optional<Text<ch
     constexpr size_t kLongestWatchText = 255;
     DebuggerState& state = context.State<DebuggerState>();
     if (watch) state.WatchText = Cut(*watch, kLongestWatchText);
-    if (context.Scope.DebugMode == 0) state.LastLine = {};
-    return std::exchange(context.Scope.DebugMode, std::clamp(mode, kAllLines, 1));
+    const int32_t previous = std::exchange(context.Scope.DebugMode, std::clamp(mode, kAllLines, 1));
+    // The lines run while it was off are not shown, so the first dialog has no line text: only what this one did.
+    if (previous == 0 && context.Scope.DebugMode != 0) ReportsOf(context).Stepped = LineReport::Untitled();
+    return previous;
 }
 
 }  // namespace
 
 bool DebugLineStart(InterpreterContext& context) {
     if (!StopsAt(context, context.Run.Structures.SkipBits())) return true;
-    LineReport& last = context.State<DebuggerState>().LastLine;
-    if (!RunDebugDialog(context, last, context.Run.CurrentLine)) return false;
-    last.Text = context.Run.CurrentLine;
+    LineReport& stepped = ReportsOf(context).Stepped;
+    if (!RunDebugDialog(context, stepped, context.Run.CurrentLine)) return false;
+    stepped = LineReport::Beginning(context);
     return true;
 }
 
-void DebugLineResult(InterpreterContext& context, const Value& value) {
-    if (StopsAt(context, context.Statement.FrameSkipBits))
-        context.State<DebuggerState>().LastLine.Capture(context, value);
+void DebugCall(InterpreterContext& context, const LineReport& call) {
+    if (context.Scope.DebugMode != 0) RunDebugDialog(context, call, context.Run.CurrentLine);
 }
 
-void DebugCall(InterpreterContext& context, StatementClass kind, bool entering) {
-    if (context.Scope.DebugMode == 0) return;
-    LineReport& last = context.State<DebuggerState>().LastLine;
-    last.Text = context.Run.CurrentLine;  // the callee may have been stepped through meanwhile
-    RunDebugDialog(context, last.AsCall(context, kind, entering), context.Run.CurrentLine);
-}
-
-void DebugEndOfJob(InterpreterContext& context, bool stopped) {
+void DebugEndOfJob(InterpreterContext& context, const LineReport& last) {
     if (context.Scope.DebugMode == 0) return;
     const Restore error(context.ErrorNumber);  // there is nothing left to cancel
-    LineReport last = context.State<DebuggerState>().LastLine;
-    last.Terminal = stopped;
     RunDebugDialog(context, last, EndOfJobText());
 }
 

@@ -67,47 +67,77 @@ std::string WholeStatementText(const LineReport& line, bool withType) {
 
 }  // namespace
 
+LineReport LineReport::Beginning(const InterpreterContext& context) {
+    LineReport line;
+    line.Text = context.Run.CurrentLine;
+    line.Running = true;
+    return line;
+}
+
+LineReport LineReport::Untitled() {
+    LineReport line;
+    line.Running = true;
+    return line;
+}
+
+LineReport LineReport::Ending(InterpreterContext& context, const Value& value) {
+    LineReport line;
+    line.Text = context.Run.CurrentLine;
+    line.Capture(context, value);
+    return line;
+}
+
 void LineReport::Capture(InterpreterContext& context, const Value& value) {
     const Restore error(context.ErrorNumber, Error::None);
     Statement = context.Statement;
     ErrorNumber = context.Errors.LastErrorNumber;
+    CarriedError = context.Errors.CarriedError;
+    UserErrorText = context.Errors.UserErrorText;
     TypeText = DescribeValueType(value);
     ValueText =
         value.Has(kArray) ? "<array>" : Cut<char>(zor::ValueText(context, value).value_or(""), kLongestStatementText);
     if (value.Has(kAnyText)) ValueText = '"' + ValueText + '"';
 }
 
-LineReport LineReport::AsCall(const InterpreterContext& context, StatementClass kind, bool entering) const {
+bool LineReport::Finish(InterpreterContext& context, const Value& value) {
+    if (!std::exchange(Running, false)) return false;
+    Capture(context, value);
+    return true;
+}
+
+LineReport CallReport(const InterpreterContext& context, StatementClass kind, bool entering) {
     LineReport call;
-    call.Text = Text;
+    call.Text = context.Run.CurrentLine;
     call.Statement.Class = kind;
     call.Statement.Outcome = entering;
-    call.ErrorNumber = context.Errors.LastErrorNumber;
     return call;
+}
+
+LineReports& ReportsOf(InterpreterContext& context) {
+    auto& reports = context.Scope.LastLines;
+    return *(reports ? reports : reports = std::make_shared<LineReports>());
 }
 
 std::string StatementText(const LineReport& line, bool withType) {
     return std::string(Cut<char>(WholeStatementText(line, withType), kLongestStatementText));
 }
 
-std::optional<ErrorDescription> DescribeError(const InterpreterContext& context, const LineReport& line) {
+std::optional<ErrorDescription> DescribeError(const LineReport& line) {
     if (line.ErrorNumber == Error::None || (line.Terminal && line.ErrorNumber == Error::Exit)) return std::nullopt;
-    const ErrorState& errors = context.Errors;
     const MessageId error =
-        line.ErrorNumber == Error::FromCall ? static_cast<MessageId>(errors.CarriedError) : line.ErrorNumber;
+        line.ErrorNumber == Error::FromCall ? static_cast<MessageId>(line.CarriedError) : line.ErrorNumber;
     const auto describe = [&](MessageId terminal, MessageId suppressed, int32_t number, const std::string& message) {
         return ErrorDescription{LoadText(line.Terminal ? terminal : suppressed) + IntToText(number),
                                 std::string(Cut<char>(message, kLongestStatementText)), error == Error::FromFunction};
     };
 
     if (IsExtenderError(error))
-        return describe(Label::TerminalExtenderError, Label::SuppressedExtenderError, errors.CarriedError,
-                        errors.UserErrorText);
+        return describe(Label::TerminalExtenderError, Label::SuppressedExtenderError, line.CarriedError,
+                        line.UserErrorText);
     if (IsUserError(error))
-        return describe(Label::TerminalUserError, Label::SuppressedUserError, errors.CarriedError,
-                        errors.UserErrorText);
+        return describe(Label::TerminalUserError, Label::SuppressedUserError, line.CarriedError, line.UserErrorText);
     if (error == Error::FromFunction)
-        return describe(Label::TerminalUdfError, Label::SuppressedUdfError, errors.CarriedError, "");
+        return describe(Label::TerminalUdfError, Label::SuppressedUdfError, line.CarriedError, "");
     return describe(Label::TerminalError, Label::SuppressedError, Number(error), LoadText(error));
 }
 

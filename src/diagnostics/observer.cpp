@@ -7,22 +7,24 @@
 namespace zor {
 namespace {
 
-LineReport& TracedLine(InterpreterContext& context) {
-    auto& line = context.Scope.TraceLastLine;
-    return *(line ? line : line = std::make_shared<LineReport>());
-}
-
 bool IsInMainScript(const InterpreterContext& context) {
     return context.Run.CurrentUdf == kNoUdf;
 }
 
-void TraceLastLine(InterpreterContext& context, bool failed) {
+/// `fromStart` when the report was begun as this line began; otherwise the line began while the trace was off
+/// or in a skipped part, and what was traced before it has a record of its own.
+void TraceLastLine(InterpreterContext& context, const Value& value, bool failed, bool fromStart) {
     const MessageId error = context.ErrorNumber;
     const bool dump = failed && error != Error::FromFunction;
-    LineReport line = TracedLine(context);
-    line.Terminal = true;
 
     if (IsTracing(context)) {
+        LineReport& traced = ReportsOf(context).Traced;
+        LineReport line = traced;
+        if (!fromStart && failed) {
+            WriteTraceRecord(context, TraceRecord::Line, traced);
+            line = LineReport::Ending(context, value);
+        }
+        line.Terminal = fromStart || failed;
         const bool normal = error == Error::None || error == Error::Exit;
         WriteTraceRecord(context, normal ? TraceRecord::NormalEnd : TraceRecord::FailedEnd, line);
         if (!dump) return;
@@ -30,47 +32,57 @@ void TraceLastLine(InterpreterContext& context, bool failed) {
         DumpSettingsIni(context);
         if (error == Error::UninitializedVariable) DumpFunctionTable(context);
     } else if (failed && context.Scope.Trace == TraceMode::ErrorsOnly && !context.Scope.TracePath.empty()) {
-        line.Text = context.Run.CurrentLine;
+        LineReport line = LineReport::Ending(context, value);
+        line.Terminal = true;
         WriteTraceRecord(context, TraceRecord::FailingLine, line);
         WriteTraceRecord(context, TraceRecord::FailedEnd, line);
         if (dump) DumpVariableTable(context);
     }
 }
 
+/// The debugger shows the line that ended the script with an error even when it did not stop before it.
+void DebugLastLine(InterpreterContext& context, const Value& value, bool failed, bool fromStart) {
+    LineReport line = fromStart || !failed ? ReportsOf(context).Stepped : LineReport::Ending(context, value);
+    line.Terminal = fromStart || failed;
+    DebugEndOfJob(context, line);
+}
+
+void ObserveLastLine(InterpreterContext& context, const Value& value, bool traced, bool stepped) {
+    const bool failed = context.Failed() && (!IsControlCode(context.ErrorNumber) || IsCarrierCode(context.ErrorNumber));
+    TraceLastLine(context, value, failed, traced);
+    if ((failed || !context.Failed()) && IsInMainScript(context)) DebugLastLine(context, value, failed, stepped);
+}
+
 }  // namespace
 
 bool ObserveLineStart(InterpreterContext& context) {
     if (IsTracing(context) && context.Run.Structures.SkipBits() == 0) {
-        LineReport& line = TracedLine(context);
-        WriteTraceRecord(context, TraceRecord::Line, line);
-        line = {};
-        line.Text = context.Run.CurrentLine;
+        LineReport& traced = ReportsOf(context).Traced;
+        WriteTraceRecord(context, TraceRecord::Line, traced);
+        traced = LineReport::Beginning(context);
     }
     return DebugLineStart(context);
 }
 
-void ObserveLineResult(InterpreterContext& context, const Value& value) {
-    // A record is written later, perhaps after skipped lines, which must not replace what it says.
-    const bool ran = context.Statement.FrameSkipBits == 0;
-    if (IsTracing(context) ? ran || context.Failed() : context.Failed()) TracedLine(context).Capture(context, value);
-    DebugLineResult(context, value);
-}
-
-void ObserveLastLine(InterpreterContext& context) {
-    const bool failed = context.Failed() && (!IsControlCode(context.ErrorNumber) || IsCarrierCode(context.ErrorNumber));
-    TraceLastLine(context, failed);
-    if ((failed || !context.Failed()) && IsInMainScript(context)) DebugEndOfJob(context, true);
+void ObserveLineResult(InterpreterContext& context, const Value& value, bool ended) {
+    // Each report takes the rest of its facts from the line whose text it took, whatever is on now; a line
+    // that began while both were off is not the one they describe.
+    LineReports* reports = context.Scope.LastLines.get();
+    const bool traced = reports && reports->Traced.Finish(context, value);
+    const bool stepped = reports && reports->Stepped.Finish(context, value);
+    if (ended && IsObserved(context)) ObserveLastLine(context, value, traced, stepped);
 }
 
 void ObserveEndOfText(InterpreterContext& context, bool structureLeftOpen) {
-    if (IsTracing(context)) WriteTraceRecord(context, TraceRecord::NormalEnd, TracedLine(context), structureLeftOpen);
-    if (IsInMainScript(context)) DebugEndOfJob(context, false);
+    if (IsTracing(context))
+        WriteTraceRecord(context, TraceRecord::NormalEnd, ReportsOf(context).Traced, structureLeftOpen);
+    if (IsInMainScript(context)) DebugEndOfJob(context, ReportsOf(context).Stepped);
 }
 
 void ObserveCall(InterpreterContext& context, StatementClass kind, bool entering) {
-    if (IsTracing(context))
-        WriteTraceRecord(context, TraceRecord::Call, TracedLine(context).AsCall(context, kind, entering));
-    DebugCall(context, kind, entering);
+    const LineReport call = CallReport(context, kind, entering);
+    if (IsTracing(context)) WriteTraceRecord(context, TraceRecord::Call, call);
+    DebugCall(context, call);
 }
 
 void ObserveErrorModeChange(InterpreterContext& context) {

@@ -85,8 +85,8 @@ std::string FunctionEntryText(InterpreterContext& context, TraceSettings& settin
            TimeDateText() + "\r\n";
 }
 
-std::string ErrorText(const InterpreterContext& context, const LineReport& line) {
-    const auto error = DescribeError(context, line);
+std::string ErrorText(const LineReport& line) {
+    const auto error = DescribeError(line);
     if (!error || (error->FromFunction && !line.Terminal)) return {};
     return "\r\n" + error->Heading + (error->Message.empty() ? "" : " (" + error->Message + ')') + "\r\n";
 }
@@ -101,7 +101,7 @@ std::string LineText(const InterpreterContext& context, const TraceSettings& set
     text += StatementText(line, true);
     if (isCall)
         text += " (" + (kind == StatementClass::Call ? context.Run.CurrentScriptFile : FunctionName(context)) + ')';
-    return text + "\r\n" + ErrorText(context, line);
+    return text + "\r\n" + ErrorText(line);
 }
 
 std::string EndText(const InterpreterContext& context, bool normal, bool structureLeftOpen) {

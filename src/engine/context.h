@@ -14,7 +14,7 @@
 
 namespace zor {
 
-struct LineReport;
+struct LineReports;
 struct UdfRecord;
 
 /// A script line, a token, a message: what the engine keeps of any of them.
@@ -78,7 +78,7 @@ struct ScopeState {
     TraceMode Trace = TraceMode::Off;
     TraceMode SavedTraceMode = TraceMode::Off;  // the caller's
     std::string TracePath;
-    std::shared_ptr<LineReport> TraceLastLine;  // what the next record of the trace describes
+    std::shared_ptr<LineReports> LastLines;  // what the trace and the debugger will tell of the last line
 };
 
 /// What the last statement was, for the trace and the debugger.

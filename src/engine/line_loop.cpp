@@ -50,8 +50,9 @@ private:
             context_.Run.Structures.SkipBits() == 0) {
             return StopWith(context_.ErrorNumber);
         }
+        // Only a label can leave nothing to run. A line that substitution emptied is a statement that is missing.
         const char* statement = StatementAfterLabel();
-        if (*statement == 0 || *statement == ';') return RunResult::GoOn;
+        if (text_[0] == ':' && (*statement == 0 || *statement == ';')) return RunResult::GoOn;
 
         context_.Run.LastLine = running_.Position;
         if ((context_.Settings.EchoScriptLines || context_.Host.HookBits) && !Announce()) return RunResult::Stop;
@@ -124,7 +125,8 @@ private:
     }
 
     RunResult ExecuteLine(bool tooLong) {
-        if (IsObserved(context_) && !ObserveLineStart(context_)) return RunResult::Stop;
+        const bool observed = IsObserved(context_);
+        if (observed && !ObserveLineStart(context_)) return RunResult::Stop;
         context_.ClearError();
         context_.Statement.Class = StatementClass::Expression;
         context_.Statement.FrameSkipBits = 0;
@@ -136,10 +138,10 @@ private:
                                     : Guarded(context_, [&] { return ExecuteStatement(context_, running_, value); });
         context_.Errors.LastErrorNumber = context_.ErrorNumber;
         if (context_.Failed()) outcome = RouteError(context_, running_);
-        if (IsObserved(context_)) ObserveLineResult(context_, value);
+        // The line may have switched the trace or the debugger either way.
+        if (observed || IsObserved(context_)) ObserveLineResult(context_, value, outcome != RunResult::GoOn);
 
         if (outcome == RunResult::Return) result_ = std::move(value);
-        if (outcome != RunResult::GoOn && IsObserved(context_)) ObserveLastLine(context_);
         return outcome;
     }
 

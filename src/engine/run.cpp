@@ -56,6 +56,7 @@ void ResetRunState(InterpreterContext& context, std::shared_ptr<ScriptBuffer> sc
     context.Statement = {};
     context.Scope.IfResult = ScopeState::Outcome::None;
     context.Scope.DebugMode = 0;
+    context.Scope.LastLines.reset();  // of another run, whose lines are not this one's
     context.Errors.Mode = ErrorMode::Cancel;
     context.Errors.HandledError = Error::None;
     context.Settings.ButtonNameOverrides = {};

@@ -67,7 +67,8 @@ bool ForEachComFetch(InterpreterContext& context, const Value& collection, std::
 /// Shows ErrorMessageText and ErrorLineText. True when the user chose to continue.
 bool RunErrorDialog(InterpreterContext& context, bool mayContinue);
 
-// diagnostics: the trace and the debugger. The engine calls these only while IsObserved.
+// diagnostics: the trace and the debugger. The engine calls these only while IsObserved, and ObserveLineResult
+// also after a line that began so.
 
 inline bool IsObserved(const InterpreterContext& context) {
     return context.Scope.Trace != TraceMode::Off || context.Scope.DebugMode != 0;
@@ -75,10 +76,9 @@ inline bool IsObserved(const InterpreterContext& context) {
 
 /// Before CurrentLine runs. False when the user ends the script in the debugger.
 bool ObserveLineStart(InterpreterContext& context);
-/// After its statement has run and any error has been routed.
-void ObserveLineResult(InterpreterContext& context, const Value& value);
-/// After a line that ended the script, the called file or the function, by a Return too.
-void ObserveLastLine(InterpreterContext& context);
+/// After its statement has run and any error has been routed. `ended` when the line ended the script, the called
+/// file or the function, by a Return too.
+void ObserveLineResult(InterpreterContext& context, const Value& value, bool ended);
 /// After the text of a script, a called file or a function ran out.
 void ObserveEndOfText(InterpreterContext& context, bool structureLeftOpen);
 /// In the caller's scope, on either side of a UdfCall or a Call. CurrentUdf or CurrentScriptFile names the callee.

@@ -103,7 +103,9 @@ Value DoDiskFree(InterpreterContext& context, Text<char> drives, std::optional<i
         const bool isShare = item.starts_with('\\');
         if (!isShare && !IsDriveArgument(item)) return context.Fail(Error::BadDiskArgument);
         if (!isShare && !DriveExists(item[0])) continue;
-        total += GetDiskSpace<char>(isShare ? WithBackslash(item) : DriveRoot(item[0])).value_or(DiskSpace{}).*Which;
+        const std::string root = isShare ? WithBackslash(item) : DriveRoot(item[0]);
+        // The system's disk query takes a root of MAX_PATH characters.
+        if (root.size() <= kMaxPath) total += GetDiskSpace<char>(root).value_or(DiskSpace{}).*Which;
     }
     return SpaceResult(context, total, format);
 }
@@ -157,7 +159,9 @@ Value DoDiskVolInfo(InterpreterContext& context, Text<char> root, uint32_t reque
                                 FILE_PERSISTENT_ACLS,      FILE_FILE_COMPRESSION,      FILE_VOLUME_IS_COMPRESSED};
     Value result(context);
     VolumeInfo volume;
-    if (!QueryVolume(context, WithBackslash(root), volume)) return result;
+    const std::string fullRoot = WithBackslash(root);
+    if (fullRoot.size() > kMaxPath) return context.Fail(Error::VolInfoBadRoot);
+    if (!QueryVolume(context, fullRoot, volume)) return result;
 
     switch (request) {
         case kName: result.SetText(volume.Name); break;

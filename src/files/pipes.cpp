@@ -1,4 +1,5 @@
 // Named pipes. A failure is no script error: the result is a status text, and PipeInfo has the system's code.
+#include "base/file_io.h"
 #include "engine/builtin.h"
 #include "engine/errors.h"
 #include "engine/pump.h"
@@ -114,6 +115,7 @@ void SetPipeMode(HANDLE pipe, DWORD mode) {
 
 /// Without an access list, so that clients of every account can connect.
 HANDLE CreatePipeInstance(Text<char> name) {
+    if (!FitsFileFunctions<char>(name)) return nullptr;
     constexpr DWORD kMaxInstances = 100, kBufferSize = 512, kClientTimeout = 1000;
     SECURITY_DESCRIPTOR descriptor{};
     InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
@@ -207,9 +209,8 @@ Value DoPipeClientOpen(InterpreterContext& context, Text<char> givenName, int32_
     const std::string name(givenName);
     DWORD code;
     do {
-        const HANDLE pipe =
-            CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (pipe != INVALID_HANDLE_VALUE) {
+        const HANDLE pipe = OpenFileHandle(name, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING).release();
+        if (pipe) {
             SetPipeMode(pipe, PIPE_READMODE_MESSAGE);
             return Value(context, HandleToInt(pipe));
         }

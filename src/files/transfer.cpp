@@ -148,7 +148,9 @@ template <typename Char>
 bool MoveReplacing(Text<Char> source, Text<Char> target) {
     const auto attributes = GetAttributes(target);
     if (!attributes) return !ExistsAsNamed(target) && MoveToUnusedName(source, target);
-    if ((*attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) || IsSameFile(source, target))
+    // A folder put in a file's place would take the file with it.
+    if ((*attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) || !IsPlainFile(source) ||
+        IsSameFile(source, target))
         return false;
 
     // The system may not copy here: it would write over the target, which a failure half-way then ruins.

@@ -13,7 +13,8 @@ bool IsPortName(View<Char> path);
 template <typename Char>
 bool CopyReplacing(InterpreterContext& context, Text<Char> source, Text<Char> target);
 
-/// After a failure both files are as they were. A read-only target is refused, and so is the source itself.
+/// After a failure both files are as they were. A read-only target is refused, and so is the source itself. A
+/// folder moves only to a name that is free.
 template <typename Char>
 bool MoveReplacing(Text<Char> source, Text<Char> target);
 

@@ -189,10 +189,16 @@ struct InstallFolders {
     std::string Destination;
 };
 
-/// Nothing when the system's answer is too long.
+/// The system's installer joins a folder and the name in a buffer of MAX_PATH.
+bool FitsInstaller(std::string_view folder, std::string_view name) {
+    return WithBackslash(folder).size() + name.size() <= kMaxPath;
+}
+
+/// Nothing when a folder that the system looks in, joined with the name, or its answer is too long.
 std::optional<InstallFolders> FindInstallFolders(std::string name, std::string targetFolder, bool shared) {
     char windows[MAX_PATH] = "", current[MAX_PATH] = "", proposed[MAX_PATH] = "";
     GetWindowsDirectoryA(windows, MAX_PATH);
+    if (!FitsInstaller(windows, name) || !FitsInstaller(targetFolder, name)) return std::nullopt;
     UINT currentSize = MAX_PATH, proposedSize = MAX_PATH;
     const DWORD answer = VerFindFileA(shared ? VFFF_ISSHAREDFILE : 0, name.data(), windows, targetFolder.data(),
                                       current, &currentSize, proposed, &proposedSize);

@@ -75,16 +75,42 @@ bool ForceWithoutLockTimeout(HWND window) {
     return forced;
 }
 
+/// Shares the input state (focus, active window and keys) of another thread for as long as it lives. The system
+/// empties the key state of threads that join, and under Wine that of the thread that leaves too: a lock key that
+/// is on then reads off, and types so, until it is pressed again. So this thread is the one that joins and leaves,
+/// and both states get back the keys as it saw them before.
+class [[nodiscard]] SharedInput {
+public:
+    explicit SharedInput(DWORD thread) {
+        GetKeyState(0);  // brings the state of a thread without the focus up to date
+        GetKeyboardState(keys_.data());
+        thread_ = AttachThreadInput(GetCurrentThreadId(), thread, TRUE) ? thread : 0;
+        if (thread_) SetKeyboardState(keys_.data());
+    }
+    SharedInput(const SharedInput&) = delete;
+    ~SharedInput() {
+        if (!thread_) return;
+        AttachThreadInput(GetCurrentThreadId(), thread_, FALSE);
+        SetKeyboardState(keys_.data());
+    }
+
+    bool IsShared() const { return thread_ != 0; }
+
+private:
+    std::array<BYTE, 256> keys_{};
+    DWORD thread_;
+};
+
 /// A thread that shares the input state of the foreground thread may give the foreground away.
 bool ForceByAttaching(HWND window) {
     const HWND front = GetForegroundWindow();
-    const DWORD frontThread = front ? GetWindowThreadProcessId(front, nullptr) : 0;
-    const bool attached = front && AttachThreadInput(frontThread, GetCurrentThreadId(), TRUE);
-    const bool forced = SetForegroundWindow(window);
-    if (!attached) return forced;
-
-    AttachThreadInput(frontThread, GetCurrentThreadId(), FALSE);
-    // Under Wine the foreground goes back with the detached thread.
+    bool forced = false;
+    {
+        const SharedInput shared(front ? GetWindowThreadProcessId(front, nullptr) : 0);
+        forced = SetForegroundWindow(window);
+        if (!shared.IsShared()) return forced;
+    }
+    // Under Wine the foreground may go back with the thread that leaves.
     return GetForegroundWindow() == window ? forced : SetForegroundWindow(window) != FALSE;
 }
 

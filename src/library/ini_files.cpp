@@ -1,4 +1,5 @@
 // Reading, writing and deleting the entries of WIN.INI and of private INI files.
+#include "base/paths.h"
 #include "engine/builtin.h"
 #include "library/messages.h"
 
@@ -22,12 +23,18 @@ bool IsFlushRequest(Text<char> section, Text<char> key, Text<char> value) {
     return section.empty() && key.empty() && value.empty();
 }
 
+/// Past their limits the system's functions are not asked: a read gives the default, a write does nothing.
+bool FitsProfileFunctions(std::initializer_list<std::string_view> texts, std::optional<Text<char>> file = {}) {
+    return std::ranges::all_of(texts, FitsProfileText) && (!file || FitsProfileFileName(*file));
+}
+
 /// Null, which deletes the section, for the text that @WHOLESECTION turns into.
 const char* KeyToDelete(Text<char> key) {
     return key == "692837" ? nullptr : key.c_str();
 }
 
 std::string DoIniRead(Text<char> section, Text<char> key, Text<char> fallback) {
+    if (!FitsProfileFunctions({section, key, fallback})) return fallback.str();
     return ReadValue([&](char* buffer, DWORD size) {
         return GetProfileStringA(section.c_str(), key.c_str(), fallback.c_str(), buffer, size);
     });
@@ -36,6 +43,7 @@ std::string DoIniRead(Text<char> section, Text<char> key, Text<char> fallback) {
 std::string DoIniReadPvt(InterpreterContext& context, Text<char> section, Text<char> key, Text<char> fallback,
                          Text<char> file) {
     if (IsGuarded(section, key)) return context.Fail(Error::GuardedIniEntry);
+    if (!FitsProfileFunctions({section, key, fallback}, file)) return fallback.str();
     return ReadValue([&](char* buffer, DWORD size) {
         return GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(), buffer, size, file.c_str());
     });
@@ -53,26 +61,30 @@ bool DoIniWrite(Text<char> section, Text<char> key, Text<char> value) {
         WriteProfileStringA(nullptr, nullptr, nullptr);  // answers FALSE even when it worked
         return true;
     }
-    if (!WriteProfileStringA(section.c_str(), key.c_str(), value.c_str())) return false;
+    if (!FitsProfileFunctions({section, key, value}) ||
+        !WriteProfileStringA(section.c_str(), key.c_str(), value.c_str()))
+        return false;
     Platform.IsWinNT ? AnnounceChange(ToWide(section)) : AnnounceChange(section.str());
     return true;
 }
 
 bool DoIniWritePvt(InterpreterContext& context, Text<char> section, Text<char> key, Text<char> value, Text<char> file) {
     if (IsFlushRequest(section, key, value)) {
-        WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
+        if (FitsProfileFileName(file)) WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
         return true;
     }
     if (IsGuarded(section, key)) return context.Fail(Error::GuardedIniEntry);
-    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str());
+    return FitsProfileFunctions({section, key, value}, file) &&
+           WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str());
 }
 
 void DoIniDelete(Text<char> section, Text<char> key) {
-    WriteProfileStringA(section.c_str(), KeyToDelete(key), nullptr);
+    if (FitsProfileFunctions({section, key})) WriteProfileStringA(section.c_str(), KeyToDelete(key), nullptr);
 }
 
 void DoIniDeletePvt(Text<char> section, Text<char> key, Text<char> file) {
-    WritePrivateProfileStringA(section.c_str(), KeyToDelete(key), nullptr, file.c_str());
+    if (FitsProfileFunctions({section, key}, file))
+        WritePrivateProfileStringA(section.c_str(), KeyToDelete(key), nullptr, file.c_str());
 }
 
 }  // namespace

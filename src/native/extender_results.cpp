@@ -24,12 +24,15 @@ ExtArgRecord SingleForm(ExtArgRecord record) {
     return record;
 }
 
-/// Empty unless the record is a text and nothing else. One that is flagged kWideText does not count.
-std::string ErrorTextIn(const InterpreterContext& context, const ExtArgRecord& given) {
-    const ExtArgRecord record = SingleForm(given);
-    if (record.Flags == kAnsiText) return Text<char>(static_cast<const char*>(record.Pointer)).str();
-    if (record.Flags != kWideText || (given.Flags & kWideText)) return {};
-    return ToAnsi(Text<wchar_t>(static_cast<const wchar_t*>(record.Pointer)), context.Settings.ContextCodePage);
+/// Empty unless the record is a text. That is one that claims none of the other forms, whatever else its flags hold
+/// or lack, so a record with no flags at all counts too. One that is flagged kWideText does not.
+std::string ErrorTextIn(const InterpreterContext& context, const ExtArgRecord& record) {
+    constexpr uint32_t kOtherForms = kComValue | kArray | kWideText | kFloat | kInteger;
+    if (record.Flags & kOtherForms) return {};
+    if (!(record.Flags & kAnsiText) && (record.Flags & ZOR_VALUE_WIDE_IN_INTEGER)) {
+        return ToAnsi(Text<wchar_t>(IntToHandle<const wchar_t*>(record.Integer)), context.Settings.ContextCodePage);
+    }
+    return Text<char>(static_cast<const char*>(record.Pointer)).str();
 }
 
 bool StoreResult(InterpreterContext& context, const ExtenderServices& services, Value& value) {
@@ -75,8 +78,10 @@ extern "C" int32_t __stdcall VevirAnswer(int32_t code, int32_t, ExtenderServices
 int32_t __stdcall ExtenderResultV2(int32_t code, int32_t reserved, ExtenderServices* services, ExtArgRecordV2* record) {
     if (!record || (code < 0 && (record->Flags & kArray))) return VevirAnswer(code, reserved, services, nullptr);
     if (!(record->Flags & kArray)) {
+        // A failure's record keeps the flags that tell a text from the other forms.
         constexpr uint32_t kCarried = kInteger | kAnsiText | kFloat | kFileHandle | kBinaryHandle;
-        ExtArgRecord scalar{{}, record->Float, record->Integer, record->Flags & kCarried, record->Pointer, 0};
+        const uint32_t flags = code < 0 ? record->Flags & ~ZOR_VALUE_WIDE_IN_INTEGER : record->Flags & kCarried;
+        ExtArgRecord scalar{{}, record->Float, record->Integer, flags, record->Pointer, 0};
         return VevirAnswer(code, reserved, services, &scalar);
     }
 

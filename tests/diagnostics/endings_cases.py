@@ -19,6 +19,9 @@ def cases():
     yield Case("an error is followed by the dumps", 'DebugTrace(1, "t.txt")\nIf 1\nx = typo\n', error=3052, check=trace_holds(
         r"TERMINAL ZOR ERROR=>3052 \(Uninitialized", ";;;END OF JOB;;;", r"  1 if +2 If 1 +case\.qrt",
         "Begin BKRQUILL.INI dump", "3052=typo", "End function table dump"))
+    yield Case("a line that was not traced, in a skipped part, ends the script in its own record",
+               'DebugTrace(104, 1)\nDebugTrace(1, "t.txt")\nIf 0\nEndWhile\n', error=3357, check=trace_holds(
+                   r"\nIf 0 ?\nIF DO==>FALSE\n\nEndWhile ?\nEND OPERATOR\n\nTERMINAL ZOR ERROR=>3357 ", ";;;END OF JOB;;;"))
     yield Case("errors only", 'DebugTrace(2, "t.txt")\nlong = StrFill("x", 99999)\nErrorEvent(-2, 7007, "mine")\n', error=7007,
                check=trace_holds("Error Dump Initialized", r"\nErrorEvent\(", r"TERMINAL USER-DEFINED ERROR=>7007 \(mine\)",
                                  r"\nlong           x{255}\n"))

@@ -84,3 +84,34 @@ TEST_CASE("dll/console_host: an error in a called file fails the run, also one w
         CHECK(ran.find(reported) != std::string::npos);
     }
 }
+
+TEST_CASE("dll/console_host: an Exit in a called file ends the run with status 0, also when a function called it") {
+    const char* const kCallers[] = {
+        "Call('leave.qrt', '')",
+        "#DefineFunction Outer()\nCall('leave.qrt', '')\n#EndFunction\nOuter()",
+        "#DefineSubroutine Inner()\nCall('leave.qrt', '')\n#EndSubroutine\n"
+        "#DefineFunction Outer()\nInner()\n#EndFunction\nOuter()",
+    };
+    for (const char* caller : kCallers) {
+        const ScratchFile script("C:\\s.qrt", std::string(caller) + "\nEcho('after')");
+        {
+            const ScratchFile leave("C:\\leave.qrt", "Exit");
+            CHECK(RunZor("s.qrt") == "0||");
+        }
+        const ScratchFile fail("C:\\leave.qrt", "x = 1 / 0");
+        const std::string ran = RunZor("s.qrt");
+        CHECK(ran.starts_with("1||"));
+        CHECK(ran.find("error 3062") != std::string::npos);
+    }
+}
+
+TEST_CASE("dll/console_host: a Ctrl+Z ends a line for the line number as for the engine") {
+    const std::pair<std::string, int> kScripts[] = {
+        {"Echo('a')\x1Ax = 1 / 0", 2},
+        {"#DefineFunction F()\x1AReturn 1\n#EndFunction\r\n\x1A\nx = 1 / 0", 6},
+    };
+    for (const auto& [text, line] : kScripts) {
+        const ScratchFile script("C:\\s.qrt", text);
+        CHECK(RunZor("s.qrt").find("C:\\s.qrt(" + std::to_string(line) + "): error 3062") != std::string::npos);
+    }
+}

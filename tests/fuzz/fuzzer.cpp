@@ -52,10 +52,15 @@ struct Progress {
     char Bytes[1 << 18];
 };
 
-/// Asks a run that takes long to stop, and ends the process when it does not.
+/// Asks a run that takes long to stop, closes the windows that it waits on, and ends the process when it
+/// does not stop. Message boxes, the About box and the system's dialogs wait for a user in log mode too.
 class Watchdog {
 public:
-    static void Start() { CloseHandle(CreateThread(nullptr, 0, Watch, nullptr, 0, nullptr)); }
+    static void Start() {
+        thread_ = GetCurrentThreadId();
+        CloseHandle(CreateThread(nullptr, 0, Watch, nullptr, 0, nullptr));
+        CloseHandle(CreateThread(nullptr, 0, CloseWindows, nullptr, 0, nullptr));
+    }
 
     static auto Guard(InterpreterContext& context) {
         started_ = GetTickCount();
@@ -64,19 +69,56 @@ public:
     }
 
 private:
+    static constexpr DWORD kPatience = 30, kLimit = 60'000;
+
+    static bool Overdue(DWORD limit) { return context_ && GetTickCount() - started_ > limit; }
+
     static DWORD WINAPI Watch(void*) {
-        constexpr DWORD kPatience = 30, kLimit = 60'000;
         for (;; Sleep(10)) {
-            InterpreterContext* context = context_;
-            const DWORD started = started_, elapsed = GetTickCount() - started;
-            if (context && elapsed > kPatience) context->Stop.StopFlag = true;
-            if (context && elapsed > kLimit) TerminateProcess(GetCurrentProcess(), kStopIgnored);
+            if (InterpreterContext* context = context_; context && Overdue(kPatience)) context->Stop.StopFlag = true;
+            if (Overdue(kLimit)) TerminateProcess(GetCurrentProcess(), kStopIgnored);
         }
+    }
+
+    /// A thread of its own: the system may keep a window busy, and the watchdog must not wait for it.
+    static DWORD WINAPI CloseWindows(void*) {
+        for (;; Sleep(10)) {
+            if (Overdue(kPatience)) EnumThreadWindows(thread_, CloseWindow, 0);
+        }
+    }
+
+    static BOOL CALLBACK CloseWindow(HWND window, LPARAM) {
+        if (IsWindowVisible(window)) {
+            PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+            PostMessageA(window, WM_CLOSE, 0, 0);
+        }
+        return TRUE;
     }
 
     static inline std::atomic<InterpreterContext*> context_;
     static inline std::atomic<DWORD> started_;
+    static inline DWORD thread_;
 };
+
+/// Damage that a system function does to a heap of the process often shows only much later, in a call of
+/// another built-in or none, so the calls look for it at once.
+void CheckHeaps() {
+    HANDLE heaps[256];
+    const DWORD count = GetProcessHeaps(std::size(heaps), heaps);
+    for (DWORD index = 0; index < std::min<DWORD>(count, std::size(heaps)); ++index) {
+        if (!HeapValidate(heaps[index], 0, nullptr)) std::_Exit(kHeapDamaged);
+    }
+}
+
+/// A call of the last batch may have changed the current folder.
+void ReturnToWorkFolder() {
+    static const std::string kWork = [] {
+        char folder[MAX_PATH] = "";
+        GetCurrentDirectoryA(MAX_PATH, folder);
+        return std::string(folder);
+    }();
+    SetCurrentDirectoryA(kWork.c_str());
+}
 
 void WriteInputFile(std::string_view bytes) {
     const OwnedHandle file = OpenFileHandle("input.bin", GENERIC_WRITE, 0, CREATE_ALWAYS);
@@ -110,13 +152,14 @@ public:
         DoDaDllInit(nullptr, handle_, 0, ZOR_OP_TEAR_DOWN, 0, nullptr, nullptr);
     }
 
-    void Allow(bool withFiles) const {
+    /// Switches on only these built-ins.
+    void Allow(const std::vector<std::string>& names) const {
         std::string all, allowed;
         for (const KeywordRecord& keyword : BuiltinKeywords()) {
             if ((keyword.Kind & ~kUnavailable) == kFunction && IsAlpha(keyword.Name[0]))
                 all.append(keyword.Name).append(" ");
         }
-        for (const std::string& name : AllowedBuiltins(withFiles)) allowed.append(name).append(" ");
+        for (const std::string& name : names) allowed.append(name).append(" ");
         constexpr int16_t kSwitchKeywords = 24;
         char blank[] = " ";
         if (!DLLServices(handle_, kSwitchKeywords, all.data(), blank, 0, 0) ||
@@ -136,7 +179,8 @@ public:
         const auto guard = Watchdog::Guard(*context_);
         switch (input.Kind) {
             case Target::Script: return RunWithHandler(input.Bytes);
-            case Target::Arguments: return void(Run(input.Bytes));
+            case Target::Arguments:
+            case Target::Edges: Run(input.Bytes); return CheckHeaps();
             case Target::DataFile: return ParseDataFile(input.Bytes);
             case Target::MenuFile: return LoadMenuFile(input.Bytes);
             case Target::DialogControl: {
@@ -230,23 +274,28 @@ Corpus ReadCorpus() {
 void RunBatch(const Corpus& corpus, uint32_t seed, Progress& progress) {
     constexpr int kInputsPerBatch = 200;
     using enum Target;
-    constexpr Target kRota[] = {Script,    Arguments,     DataFile, Script,    Arguments, MenuFile, Script,
-                                Arguments, DialogControl, Script,   Arguments, KeyText,   Tag,      DialogDefinition};
-    const Target kind = kRota[progress.Batch % std::size(kRota)];
+    const Plan plan = PlanBatch(progress.Batch);
+    const Target kind = plan.Kind;
 
+    ReturnToWorkFolder();
+    static const std::vector<std::string> kReachable = ReachableBuiltins(), kSelfContained = SelfContainedBuiltins();
     const Session session;
-    session.Allow(true);
-    if ((kind == Arguments || kind == Tag) && !session.Run(kPrelude)) std::exit(kSetUpFailed);
-    if (kind == Script || kind == DialogDefinition) session.Allow(false);
+    session.Allow(kReachable);
+    if ((kind == Arguments || kind == Tag || kind == Edges) && !session.Run(kPrelude)) std::exit(kSetUpFailed);
+    if (kind == Script || kind == DialogDefinition) session.Allow(kSelfContained);
 
     Generator generator(corpus, seed, progress.Batch);
-    for (int count = 0; count < kInputsPerBatch; ++count) {
-        const Input input = generator.Next(kind);
+    const auto run = [&](const Input& input) {
         progress.Kind = static_cast<uint32_t>(kind);
         progress.Size = static_cast<uint32_t>(input.Bytes.copy(progress.Bytes, sizeof progress.Bytes));
         session.Try(input);
         ++progress.Inputs;
+    };
+    if (kind == Edges) {
+        for (std::string& call : generator.EdgeCalls(plan)) run({kind, std::move(call)});
+        return;
     }
+    for (int count = 0; count < kInputsPerBatch; ++count) run(generator.Next(kind));
 }
 
 }  // namespace

@@ -1,6 +1,30 @@
+// The fuzzer's inputs.
+//
+// The calls of the Arguments and Edges targets reach every built-in of the keyword table and every IntControl
+// request, but for these, which cannot run in the fuzzer's prefix:
+//   - ending the session, or logging on as another user: EndSession, RunWithLogon, IntControl 66 to 69;
+//   - starting programs by name, or opening documents with their program: the Run family, ShellExecute, Print
+//     and WinHelp;
+//   - loading or calling native code that a name or a number chooses: AddExtender, DllCall, DllCallCdecl,
+//     DllLoad, DllFree, and IntControl 32, which reads and writes memory at an address;
+//   - IntControl 8, which hands the script over to a host that the fuzzer does not have, and 58, which sets
+//     the clock: under Wine, that is the machine's own.
+// A mutated script can spell any text, so the Script and DialogDefinition targets switch on only the built-ins
+// of kSelfContained, which touch nothing outside the interpreter. Message boxes, the About box and the system's
+// dialogs wait for a user in log mode too; the fuzzer's watchdog closes them, so those built-ins run as well.
+//
+// Every text that a generated call hands over is made of fixed pieces: repeated letters, backslashes, the
+// work folder C:\fuzz\work and the prelude's variables, never of mutated bytes. Wine lets a path reach the
+// real disk even without a drive, and the prefix shares the files of its system folders with other prefixes,
+// so no such text may name a place outside the work folder or in C:\windows. The profile built-ins look for a
+// bare file name in the Windows folder, so they get short names with ".\" in front; a name longer than any
+// folder can hold goes as it is. IniWrite and IniDelete write the prefix's own win.ini, and InstallFile puts a
+// shared file in the system folder by itself: a new file there is the prefix's own, and no generated name is
+// that of a file which the prefix shares.
 #include "inputs.h"
 
 #include "base/text.h"
+#include "engine/int_control.h"
 #include "engine/keywords.h"
 
 namespace fuzz {
@@ -8,8 +32,8 @@ namespace {
 
 using namespace zor;
 
-// The allow-list. Nothing here starts a program, sends input, loads or calls native code, creates an
-// object, reaches another machine, shuts Windows down, waits or shows a window. A '*' ends a prefix.
+// What a mutated script may call. Nothing here starts a program, sends input, loads or calls native code,
+// creates an object, reaches another machine, shuts Windows down, waits or shows a window. A '*' ends a prefix.
 constexpr std::string_view kSelfContained[] = {
     "abs",           "acos",
     "arrayize",      "arrayswapelements",
@@ -50,16 +74,32 @@ constexpr std::string_view kSelfContained[] = {
     "timejul*",      "timesubtract",
 };
 
-// These take names of files. Wine lets a path reach the real disk even without a drive for it, so they
-// only ever get the texts of kFileTexts, never a mutated one.
-constexpr std::string_view kOnFiles[] = {
-    "arrayfile*",  "binaryread*", "dirattrget*",   "direxist",     "dirinfotoarray", "diritemize",      "dirsize",
-    "exetypeinfo", "fileappend",  "fileattrget*",  "filebasename", "fileclose",      "filecompare",     "filecopy",
-    "filedelete",  "fileexist",   "fileextension", "filefullname", "fileget*",       "fileinfotoarray", "fileitem*",
-    "filelocate",  "filemapname", "filemove",      "filenamelong", "filenameshort",  "fileopen",        "filepath",
-    "fileput*",    "fileread",    "filerename",    "fileroot",     "filesize*",      "filetime*",       "fileverinfo",
-    "filewrite",   "fileymdhms",  "iconextract",   "iconinfo",     "shortcutinfo",
+// What no generated call reaches, for the reasons above.
+constexpr std::string_view kStayOut[] = {
+    "endsession",  "runwithlogon", "run",     "runenviron",   "runhide",     "runhidewait",  "runicon",
+    "runiconwait", "runshell",     "runwait", "runzoom",      "runzoomwait", "shellexecute", "print",
+    "winhelp",     "addextender",  "dllcall", "dllcallcdecl", "dllload",     "dllfree",
 };
+constexpr int32_t kStayOutRequests[] = {8, 32, 58, 66, 67, 68, 69};
+
+bool IsBuiltinFunction(const KeywordRecord& keyword) {
+    return (keyword.Kind & ~kUnavailable) == kFunction && IsAlpha(keyword.Name[0]);
+}
+
+/// The built-ins that look for a file with a bare name in the Windows folder.
+bool IsProfileBuiltin(std::string_view name) {
+    return name.starts_with("ini") && name.ends_with("pvt");
+}
+
+/// Whether the built-in's first integer is a handle of a buffer, a file or a registry key.
+bool TakesHandle(std::string_view name) {
+    return name.starts_with("reg") || (name.starts_with("binary") && name != "binaryalloc") || name.starts_with("file");
+}
+
+/// The prelude's live handle of that kind.
+const char* LiveHandle(std::string_view name) {
+    return name.starts_with("reg") ? "regKey" : name.starts_with("file") ? "file" : "buffer";
+}
 
 bool IsListed(std::span<const std::string_view> list, std::string_view name) {
     return std::ranges::any_of(list, [name](std::string_view entry) {
@@ -67,11 +107,27 @@ bool IsListed(std::span<const std::string_view> list, std::string_view name) {
     });
 }
 
+/// The IntControl requests that the generated calls make.
+const std::vector<int32_t>& RunnableRequests() {
+    static const std::vector<int32_t> kRequests = [] {
+        constexpr int32_t kLastRequest = 999;
+        std::vector<int32_t> requests;
+        for (int32_t request = 0; request <= kLastRequest; ++request) {
+            if (FindIntControlRequest(request) &&
+                std::ranges::find(kStayOutRequests, request) == std::end(kStayOutRequests))
+                requests.push_back(request);
+        }
+        return requests;
+    }();
+    return kRequests;
+}
+
 constexpr const char* kIntegers[] = {"0",  "1",          "-1",         "2",           "3",           "4",
                                      "5",  "7",          "8",          "16",          "63",          "64",
                                      "65", "255",        "256",        "932",         "65001",       "65536",
                                      "-2", "2147483647", "2147483646", "-2147483648", "-2147483647", "1073741824"};
 constexpr const char* kHandles[] = {"buffer", "buffer", "other", "emptyBuffer", "staleBuffer", "file", "staleFile"};
+constexpr const char* kKeys[] = {"regKey", "staleKey", "@REGCLASSES", "@REGCURRENT"};
 constexpr const char* kFloats[] = {"0.0", "-0.5", "1e300", "-1e300", "1e-300", "2147483645.6", "710.0", "1.0"};
 constexpr const char* kTexts[] = {R"("")",
                                   R"(" ")",
@@ -171,6 +227,7 @@ ChrSetCodePage(0)
 huge = StrFill("ab, ", 20000)
 longName = StrFill("n", 400)
 wide = ChrHexToUnicode("61002C0000D8E9006100")
+wideLetter = ChrHexToUnicode("2D4E")
 halfCharacter = "a" : Num2Char(129)
 doubleByte = ChrHexToString("955C2C837C")
 list = Arrayize("a,1,2.5,", ",")
@@ -191,13 +248,23 @@ FilePut("open.tmp", huge)
 file = FileOpen("open.tmp", "READ")
 staleFile = FileOpen("a.txt", "READ")
 FileClose(staleFile)
+regKey = RegCreateKey(@REGCURRENT, "Software\ZorFuzz")
+staleKey = RegOpenKey(@REGCURRENT, "Software\ZorFuzz")
+RegCloseKey(staleKey)
 )";
 
-std::vector<std::string> AllowedBuiltins(bool withFiles) {
+std::vector<std::string> SelfContainedBuiltins() {
     std::vector<std::string> names;
     for (const KeywordRecord& keyword : BuiltinKeywords()) {
-        if (IsListed(kSelfContained, keyword.Name) || (withFiles && IsListed(kOnFiles, keyword.Name)))
-            names.emplace_back(keyword.Name);
+        if (IsListed(kSelfContained, keyword.Name)) names.emplace_back(keyword.Name);
+    }
+    return names;
+}
+
+std::vector<std::string> ReachableBuiltins() {
+    std::vector<std::string> names;
+    for (const KeywordRecord& keyword : BuiltinKeywords()) {
+        if (IsBuiltinFunction(keyword) && !IsListed(kStayOut, keyword.Name)) names.emplace_back(keyword.Name);
     }
     return names;
 }
@@ -260,31 +327,223 @@ void Generator::MutateOnce(std::string& bytes, const std::string& other, bool bi
     }
 }
 
+std::string Generator::Handle(std::string_view name) {
+    if (!TakesHandle(name)) return Pick(kIntegers);
+    return name.starts_with("reg") ? Pick(kKeys) : Pick(kHandles);
+}
+
 std::string Generator::Call() {
-    static const std::vector<std::string> kNames = AllowedBuiltins(true);
+    static const std::vector<std::string> kNames = ReachableBuiltins();
     const std::string name = Pick(kNames);
     const KeywordRecord& function = *std::ranges::find(
         BuiltinKeywords(), name, [](const KeywordRecord& keyword) { return std::string_view(keyword.Name); });
     const bool variadic = RequiredArguments(function) == kVariadic;
     const size_t count = variadic ? Below(4) : RequiredArguments(function) + Below(OptionalArguments(function) + 1);
-    const auto text = [&] { return IsListed(kOnFiles, name) ? Pick(kFileTexts) : Pick(kTexts); };
+    const auto text = [&] {
+        const std::string chosen = Below(2) ? Pick(kFileTexts) : Pick(kTexts);
+        return IsProfileBuiltin(name) ? "'.\\' : " + chosen : chosen;
+    };
+
+    const auto argument = [&](size_t index) -> std::string {
+        if (name == "intcontrol" && index == 0) return Format("%d", Pick(RunnableRequests()));
+        const ArgTypeCode type = variadic || Below(20) == 0 ? ArgTypeCode::Any : ArgumentType(function, index);
+        const std::string choices[] = {Pick(kIntegers), Below(index == 0 ? 1 : 5) == 0 ? Handle(name) : Pick(kIntegers),
+                                       Pick(kFloats), Pick(kOthers), text()};
+        switch (type) {
+            case ArgTypeCode::Integer: return choices[1];
+            case ArgTypeCode::Float: return choices[2];
+            case ArgTypeCode::Array: return choices[3];
+            case ArgTypeCode::Any: return Pick(choices);
+            default: return choices[4];
+        }
+    };
 
     std::string call = "result = " + name + '(';
-    for (size_t index = 0; index < count; ++index) {
-        const ArgTypeCode type = variadic || Below(20) == 0 ? ArgTypeCode::Any : ArgumentType(function, index);
-        const char* const choices[] = {Pick(kIntegers), Pick(kHandles), Pick(kFloats), Pick(kOthers), text()};
-        const bool wantsHandle = (name.starts_with("binary") || name.starts_with("file")) &&
-                                 Below(index == 0 ? 1 : 5) == 0 && name != "binaryalloc";
-        switch (type) {
-            case ArgTypeCode::Integer: call += choices[wantsHandle]; break;
-            case ArgTypeCode::Float: call += choices[2]; break;
-            case ArgTypeCode::Array: call += choices[3]; break;
-            case ArgTypeCode::Any: call += Pick(choices); break;
-            default: call += choices[4];
-        }
-        if (index + 1 < count) call += ", ";
-    }
+    for (size_t index = 0; index < count; ++index) call += (index > 0 ? ", " : "") + argument(index);
     return call + ')';
+}
+
+namespace {
+
+// The edges: for each type of argument, the values at which system functions are known to break. Texts come
+// at the lengths that matter to Windows (a path, a path in UTF-16 bytes, a counted UTF-16 string, a 16-bit
+// length), with and without backslashes, in the work folder, and in UTF-16.
+std::vector<std::string> TextEdges() {
+    std::vector<std::string> edges{R"("")"};
+    for (int length : {259,  260,  261,  262,   520,   525,   530,   535,   540,   1024,
+                       2048, 2049, 2050, 32767, 32768, 32769, 65535, 65536, 65537, 70000})
+        edges.push_back(Format("StrFill('x', %d)", length));
+    for (int length : {260, 261, 531, 1024, 2049, 32768, 65537, 70000})
+        edges.push_back(Format("StrFill('a\\', %d)", length));
+    constexpr int kWorkFolder = 13;  // C:\fuzz\work\ .
+    for (int length : {259, 260, 262, 530, 540, 2049, 32768, 65537})
+        edges.push_back(Format("'C:\\fuzz\\work\\' : StrFill('n', %d)", length - kWorkFolder));
+    for (int length : {260, 261, 530, 1024, 2049, 32767, 32769, 65536, 70000})
+        edges.push_back(Format("StrFill(wideLetter, %d)", length));
+    for (int length : {261, 2050}) edges.push_back(Format("StrFill(wideLetter : '\\', %d)", length));
+    for (int length : {261, 32769}) edges.push_back(Format("StrFill(wide, %d)", length));
+    return edges;
+}
+
+// 2^32 - 1 is -1 as a script's integer, so it also comes as a float and as a text.
+constexpr const char* kIntegerEdges[] = {"-1", "0", "2147483647", "(-2147483647 - 1)", "4294967295.0", "'4294967295'"};
+constexpr const char* kFloatEdges[] = {"-1.0", "0.0", "2147483647.0", "-2147483648.0", "4294967295.0", "1e300"};
+constexpr const char* kArrayEdges[] = {"list", "grid", "emptyList", "unassigned"};
+
+const std::vector<std::string>& EdgesOf(ArgTypeCode type) {
+    using List = std::vector<std::string>;
+    static const List kTexts = TextEdges(), kIntegers(std::begin(kIntegerEdges), std::end(kIntegerEdges)),
+                      kFloats(std::begin(kFloatEdges), std::end(kFloatEdges)),
+                      kArrays(std::begin(kArrayEdges), std::end(kArrayEdges));
+    static const List kAny = [] {
+        List any = kTexts;
+        any.insert(any.end(), kIntegers.begin(), kIntegers.end());
+        return any;
+    }();
+    switch (type) {
+        case ArgTypeCode::Integer: return kIntegers;
+        case ArgTypeCode::Float: return kFloats;
+        case ArgTypeCode::Array: return kArrays;
+        case ArgTypeCode::Any:
+        case ArgTypeCode::Com: return kAny;
+        default: return kTexts;
+    }
+}
+
+/// A built-in, or one request of IntControl.
+struct Callee {
+    const KeywordRecord* Function;
+    int32_t Request;  // or -1
+
+    std::string_view Name() const { return Function->Name; }
+    size_t Arguments() const {
+        if (Request >= 0) return RequiredArguments(*Function) - 1;
+        if (RequiredArguments(*Function) == kVariadic) return 3;
+        return RequiredArguments(*Function) + OptionalArguments(*Function);
+    }
+    ArgTypeCode Type(size_t index) const {
+        // IntControl reads each parameter as a text and as a number.
+        if (Request >= 0 || RequiredArguments(*Function) == kVariadic) return ArgTypeCode::Any;
+        return ArgumentType(*Function, index);
+    }
+    std::string Head() const {
+        return "result = " + std::string(Function->Name) + (Request >= 0 ? Format("(%d, ", Request) : "(");
+    }
+};
+
+std::vector<Callee> Callees() {
+    std::vector<Callee> callees;
+    for (const std::string& name : ReachableBuiltins()) {
+        const KeywordRecord& function = *std::ranges::find(
+            BuiltinKeywords(), name, [](const KeywordRecord& keyword) { return std::string_view(keyword.Name); });
+        if (name != "intcontrol") {
+            callees.push_back({&function, -1});
+            continue;
+        }
+        for (int32_t request : RunnableRequests()) callees.push_back({&function, request});
+    }
+    return callees;
+}
+
+/// One batch of the rota: every edge of one argument of one callee, the others blank or plain.
+struct Slot {
+    size_t Callee, Argument;
+    Others Rest;
+};
+
+const std::vector<Callee>& RotaCallees() {
+    static const std::vector<Callee> kCallees = Callees();
+    return kCallees;
+}
+
+std::vector<Slot> Slots(const std::vector<Callee>& callees) {
+    std::vector<Slot> slots;
+    for (size_t callee = 0; callee < callees.size(); ++callee) {
+        for (size_t argument = 0; argument < std::max<size_t>(1, callees[callee].Arguments()); ++argument) {
+            for (Others rest : {Others::Blank, Others::Plain}) slots.push_back({callee, argument, rest});
+        }
+    }
+    return slots;
+}
+
+const std::vector<Slot>& RotaSlots() {
+    static const std::vector<Slot> kSlots = Slots(RotaCallees());
+    return kSlots;
+}
+
+}  // namespace
+
+std::string Generator::Edge(ArgTypeCode type) {
+    return Pick(EdgesOf(type));
+}
+
+std::string Generator::Other(std::string_view name, size_t index, ArgTypeCode type, Others rest) {
+    if (rest == Others::Mixed) {
+        if (Below(3) == 0) return Edge(type);
+        rest = Below(2) ? Others::Blank : Others::Plain;
+    }
+    const bool blank = rest == Others::Blank;
+    switch (type) {
+        case ArgTypeCode::Integer: return blank ? "0" : index == 0 && TakesHandle(name) ? LiveHandle(name) : "1";
+        case ArgTypeCode::Float: return blank ? "0.0" : "1.0";
+        case ArgTypeCode::Array: return blank ? "emptyList" : "list";
+        // Sources tend to come before targets, and files before folders.
+        default: return blank ? R"("")" : index == 0 ? R"(".\a.txt")" : R"(".\sub")";
+    }
+}
+
+Plan PlanBatch(uint32_t batch) {
+    using enum Target;
+    constexpr Target kTargets[] = {Script,    Arguments, DataFile,  Script,          Arguments,
+                                   MenuFile,  Script,    Arguments, DialogControl,   Script,
+                                   Arguments, KeyText,   Tag,       DialogDefinition};
+    const uint64_t round = RotaSlots().size(), first = std::size(kTargets);
+    // Workers start their rounds a quarter of a round apart, so that together they meet each slot sooner.
+    const uint64_t worker = batch / kBatchesPerWorker, local = batch % kBatchesPerWorker, start = worker * round / 4;
+    if (local < first) return {kTargets[local], false, 0, false};
+    if (local < first + round) return {Edges, false, (local - first + start) % round, true};
+    const uint64_t later = local - first - round, group = later / 4;
+    switch (later % 4) {
+        case 0: return {kTargets[group % std::size(kTargets)], false, 0, false};
+        case 1: return {Edges, true, 0, false};
+        default: return {Edges, false, (group * 2 + later % 4 - 2 + start) % round, false};
+    }
+}
+
+std::vector<std::string> Generator::EdgeCalls(const Plan& plan) {
+    const std::vector<Callee>& callees = RotaCallees();
+    const auto call = [&](const Callee& callee, size_t edged, const std::string& edge, Others rest) {
+        std::string text = callee.Head();
+        for (size_t index = 0; index < callee.Arguments(); ++index) {
+            if (index > 0) text += ", ";
+            text += index == edged ? edge : Other(callee.Name(), index, callee.Type(index), rest);
+        }
+        return text + ')';
+    };
+
+    // Many calls in one process, so that damage that one call leaves can bring a later one down.
+    constexpr uint32_t kMixedCalls = 60;
+    std::vector<std::string> calls;
+    if (plan.Mixed) {
+        for (uint32_t count = 0; count < kMixedCalls; ++count) {
+            const Callee& callee = Pick(callees);
+            const size_t edged = Below(std::max<size_t>(1, callee.Arguments()));
+            calls.push_back(call(callee, edged, Edge(callee.Type(edged)), Others::Mixed));
+        }
+        return calls;
+    }
+
+    // A stride that has no factor in common with the number of slots visits each once a round, and takes the
+    // built-ins out of their order, so that a short run meets many of them.
+    constexpr uint64_t kStride = 1'000'003;
+    const std::vector<Slot>& slots = RotaSlots();
+    const Slot& slot = slots[plan.Turn * kStride % slots.size()];
+    const Callee& callee = callees[slot.Callee];
+    const Others rest = plan.FirstRound ? slot.Rest : Others::Mixed;
+    if (callee.Arguments() == 0) return {call(callee, 0, "", rest)};
+    for (const std::string& edge : EdgesOf(callee.Type(slot.Argument)))
+        calls.push_back(call(callee, slot.Argument, edge, rest));
+    return calls;
 }
 
 }  // namespace fuzz

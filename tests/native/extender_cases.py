@@ -64,6 +64,13 @@ Greet("") => error 201
 
 
 def failures():
+    # The record is a text unless it claims a form other than ANSI text: flags 0 and the handle bits count.
+    by_flags = """
+ErrorMode(@off) ¶ FailWith(-1, "55:flags zero", 0) ¶ LastError() : qrerrortextstring => 5555:flags zero
+s = "" ¶ ErrorMode(@off) ¶ For i = 1 To 9 ¶ FailWith(-1, "5:", ItemExtract(i, "0 2 4 8 1 32 128 256 512", " ")) ¶ s = s : LastError() : "," ¶ Next ¶ s => 5,5,5,5,999,999,999,999,999,
+"""
+    for name in ("three", "four"):
+        yield from table(f"a failure's text by the flags of its record, interface {name}", f'Add("{name}")', by_flags)
     yield from table("failures", 'Add("four")', """
 ErrorMode(@off) ¶ FailWith(-1, "123: first") ¶ LastError() : qrerrortextstring => 123123: first
 FailWith(-1) ¶ LastError() : qrerrortextstring => 999Extender Error: Undefined error occurred

@@ -78,6 +78,8 @@ bool EditShortcutFile(InterpreterContext& context, const std::wstring& path, std
 
 /// The shortcut's full path, looked for in the system's search order; empty when there is none.
 std::wstring SearchShortcut(Text<char> name, std::optional<ShortcutType> type) {
+    // The system's search cuts a longer name, and would find another shortcut.
+    if (name.size() > kMaxPath) return {};
     const char* const extension = type == ShortcutType::Folder ? nullptr : kLinkExtension;
     char path[kMaxTextLength + 1];
     const DWORD length = SearchPathA(nullptr, name.c_str(), extension, sizeof path, path, nullptr);
@@ -111,6 +113,12 @@ const char* FieldValue(Text<char> argument) {
     return argument == kRemove ? "" : argument.c_str();
 }
 
+/// Whether a field that names a file is given. The link keeps such a name in MAX_PATH characters, and past that
+/// garbles it, so a longer one is not set, as the system's own setters refuse it.
+bool IsUsablePath(Text<char> argument) {
+    return !argument.empty() && argument.size() <= kMaxPath;
+}
+
 template <Purpose What>
 bool DoShortcutEdit(InterpreterContext& context, Text<char> name, Text<char> target, Text<char> arguments,
                     Text<char> folder, uint32_t showMode, std::optional<ShortcutType> type) {
@@ -119,9 +127,9 @@ bool DoShortcutEdit(InterpreterContext& context, Text<char> name, Text<char> tar
     if (showMode >= kShowCommands.size()) return context.Fail(Error::ShortcutShowMode);
 
     return EditShortcutFile(context, path, type, What, [&](IShellLinkA& link) {
-        if (!target.empty()) link.SetPath(FieldValue(target));
+        if (IsUsablePath(target)) link.SetPath(FieldValue(target));
         if (!arguments.empty()) link.SetArguments(FieldValue(arguments));
-        if (!folder.empty()) link.SetWorkingDirectory(FieldValue(folder));
+        if (IsUsablePath(folder)) link.SetWorkingDirectory(FieldValue(folder));
         if (showMode != 0) link.SetShowCmd(kShowCommands[showMode]);
     });
 }
@@ -137,7 +145,7 @@ bool DoShortcutExtra(InterpreterContext& context, Text<char> name, Text<char> de
     return EditShortcutFile(context, path, type, Purpose::Change, [&](IShellLinkA& link) {
         if (!description.empty()) link.SetDescription(FieldValue(description));
         if (!hotkey.empty()) link.SetHotkey(code);
-        if (!iconFile.empty()) link.SetIconLocation(FieldValue(iconFile), iconIndex);
+        if (IsUsablePath(iconFile)) link.SetIconLocation(FieldValue(iconFile), iconIndex);
     });
 }
 

@@ -1,4 +1,5 @@
 // The IntControl requests that act on the machine: its files at the next start, its clock, its name, its power.
+#include "base/file_io.h"
 #include "base/paths.h"
 #include "engine/int_control.h"
 #include "engine/privileges.h"
@@ -33,6 +34,9 @@ void MoveAtRestart(IntControlCall& call) {
     const std::string target = ExpandFullPath<char>(MapTargetName<char>(source, call.P2));
     if (ToUpper(target[0]) != ToUpper(source[0])) return call.Fail(Error::DelayedMoveToOtherDrive);
     if (!HasRoomForCopy(source, target)) return call.Fail(Error::NoSpaceForMove);
+    // Not every system refuses to put a folder in a file's place at the restart, or a file in a folder's.
+    if (ExistsAsNamed<char>(target) && !(IsPlainFile<char>(source) && IsPlainFile<char>(target)))
+        return call.Answer(kNotMoved);
     call.Answer(ScheduleMove(source, target));
 }
 
