@@ -1,9 +1,13 @@
 #include "com/object_source.h"
 
+#include "base/system_limits.h"
+
 namespace zor {
 namespace {
 
 constexpr DWORD kAnyServer = CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
+/// The longest name of a machine on the network, as DNS allows it.
+constexpr size_t kMaxServerName = 255;
 
 /// OLE is never uninitialised: objects can outlive an interpreter, and the only later moment, the unloading of
 /// the DLL, is under the loader lock.
@@ -32,7 +36,14 @@ HRESULT CreateHere(FoundObject& found) {
     return FAILED(result) ? result : found.TakeDispatchOf(object.get());
 }
 
+/// A ProgID is a registry key of its own, so a longer one names no class.
+HRESULT FindClass(const wchar_t* progId, FoundObject& found) {
+    if (std::wcslen(progId) > kMaxRegistryKeyName) return CO_E_CLASSSTRING;
+    return CLSIDFromProgID(progId, &found.ClassId);
+}
+
 HRESULT CreateOnServer(std::wstring server, FoundObject& found) {
+    if (server.size() > kMaxServerName) return HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
     const auto create = SystemFunction<decltype(CoCreateInstanceEx)>("OLE32.DLL", "CoCreateInstanceEx");
     if (!create) return E_NOTIMPL;
     COSERVERINFO where{0, server.data(), nullptr, 0};
@@ -45,11 +56,12 @@ HRESULT CreateOnServer(std::wstring server, FoundObject& found) {
 
 HRESULT Create(const wchar_t* progId, const wchar_t* server, FoundObject& found) {
     if (!progId) return E_INVALIDARG;
-    if (const HRESULT result = CLSIDFromProgID(progId, &found.ClassId); FAILED(result)) return result;
+    if (const HRESULT result = FindClass(progId, found); FAILED(result)) return result;
     return server ? CreateOnServer(server, found) : CreateHere(found);
 }
 
 HRESULT BindToMoniker(const wchar_t* name, FoundObject& found) {
+    if (std::wcslen(name) > kMaxLongText) return MK_E_SYNTAX;
     ComPtr<IBindCtx> binding;
     ComPtr<IMoniker> moniker;
     ULONG parsed = 0;
@@ -65,6 +77,7 @@ HRESULT AttachToRunning(FoundObject& found) {
 }
 
 HRESULT LoadIntoNew(const wchar_t* path, FoundObject& found) {
+    if (std::wcslen(path) > kMaxLongText) return STG_E_PATHNOTFOUND;
     ComPtr<IUnknown> object;
     ComPtr<IPersistFile> file;
     HRESULT result = CreateUnknown(found.ClassId, object);
@@ -75,7 +88,7 @@ HRESULT LoadIntoNew(const wchar_t* path, FoundObject& found) {
 
 HRESULT Get(const wchar_t* name, const wchar_t* progId, FoundObject& found) {
     if (!progId) return name ? BindToMoniker(name, found) : E_FAIL;
-    if (const HRESULT result = CLSIDFromProgID(progId, &found.ClassId); FAILED(result)) return result;
+    if (const HRESULT result = FindClass(progId, found); FAILED(result)) return result;
     return !name ? AttachToRunning(found) : *name ? LoadIntoNew(name, found) : CreateHere(found);
 }
 

@@ -1,5 +1,6 @@
 // The DebugTrace built-in.
 #include "base/paths.h"
+#include "base/system_limits.h"
 #include "diagnostics/dumps.h"
 #include "diagnostics/messages.h"
 #include "diagnostics/trace.h"
@@ -32,7 +33,9 @@ enum class Request : int32_t {
     DumpReport = 277,
 };
 
+/// A name that the system would not open is refused, and the trace keeps its file.
 void SetPath(InterpreterContext& context, Text<char> name) {
+    if (name.size() > kMaxPath) return void(context.Fail(Error::TraceFileNotSpecified));
     context.Scope.TracePath = name.empty() || name == kDebuggerOutput ? name.str() : ExpandFullPath(name);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/functions.h"
 
 #include "base/paths.h"
+#include "base/system_limits.h"
 #include "engine/pump.h"
 #include "engine/script_text.h"
 #include "engine/services.h"
@@ -243,7 +244,7 @@ Value DoCall(InterpreterContext& context, Text<char> file, Text<Char> parameters
     Value result(context);
     DoParseData(context, parameters);
     if (context.Failed()) return result;
-    const auto path = FindFileOnPath(file);
+    const auto path = file.size() <= kMaxPath ? FindFileOnPath(file) : std::nullopt;
     if (!path) return context.Fail(Error::CallFileNotFound);
     if (!PushCallFrame(context, FrameTag::Call, CallSite::Script)) return result;
 

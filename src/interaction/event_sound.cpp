@@ -1,6 +1,7 @@
 #include "interaction/event_sound.h"
 
 #include "base/paths.h"
+#include "base/system_limits.h"
 
 namespace zor {
 namespace {
@@ -13,6 +14,13 @@ bool IsSchemeEvent(Text<char> name) {
     return RegQueryValueA(HKEY_CURRENT_USER, key.c_str(), file, &size) == ERROR_SUCCESS;
 }
 
+/// The event or the file that `name` names. A name that MAX_PATH cannot hold is neither an event nor a file.
+std::optional<std::string> FindSound(Text<char> name) {
+    if (name.empty()) return "";
+    if (name.size() > kMaxPath) return std::nullopt;
+    return IsSchemeEvent(name) ? std::optional(name.str()) : FindFileOnPath(name);
+}
+
 }  // namespace
 
 int32_t PlayEventSound(InterpreterContext& context, Text<char> name, int32_t flags) {
@@ -23,7 +31,7 @@ int32_t PlayEventSound(InterpreterContext& context, Text<char> name, int32_t fla
     UINT how = quiet ? SND_ASYNC | SND_NODEFAULT : flags & kAllowedFlags;
     if (how & SND_LOOP) how |= SND_ASYNC;
 
-    const auto sound = name.empty() || IsSchemeEvent(name) ? name.str() : FindFileOnPath(name);
+    const auto sound = FindSound(name);
     if (!sound && quiet) return 1;
     // The outcome does not count: scripts also run on machines without sound.
     PlaySoundEntry(sound.value_or("SystemDefault").c_str(), how);

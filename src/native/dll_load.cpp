@@ -1,5 +1,6 @@
 #include "native/dll_load.h"
 
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "native/messages.h"
 
@@ -22,6 +23,7 @@ OwnedModule* FindEntry(InterpreterContext& context, HMODULE module) {
 std::string DoDllLoad(InterpreterContext& context, Text<char> file) {
     OwnedModule* entry = FindEntry(context, nullptr);
     if (!entry) return context.Fail(Error::TooManyDllLoads);
+    if (file.size() > kMaxPath) return context.Fail(Error::DllNotFound);
     auto [module, error] = LoadQuietly(file);
     if (!module) {
         const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_DLL_NOT_FOUND;

@@ -2,6 +2,7 @@
 #include "native/extenders.h"
 
 #include "base/paths.h"
+#include "base/system_limits.h"
 #include "engine/array.h"
 #include "engine/builtin.h"
 #include "engine/texts.h"
@@ -190,6 +191,7 @@ bool Start(InterpreterContext& context, ExtenderSlot& slot) {
 }
 
 bool DoAddExtender(InterpreterContext& context, Text<char> file, std::optional<int32_t> requiredVersion) {
+    if (file.size() > kMaxPath) return context.Fail(Error::ExtenderNotFound);
     const HMODULE present = GetModuleHandleA(file.c_str());
     if (!(present && FindSlot(context, present)) && !RequireRoom(context)) return false;
 

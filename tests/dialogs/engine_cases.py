@@ -50,6 +50,7 @@ dNumControls = 2 ¶ Dialog("d") => error 3222
 dFont = "Arial|8192|40" ¶ Dialog("d") => error 3941
 dTextColor = "0|0|256" ¶ Dialog("d") => error 3943
 dBackground = "none.bmp" ¶ Dialog("d") => error 3945
+dBackground = StrFill("x", 260) ¶ Dialog("d") => error 3945
 dBackground = "1|2|3,4|5|6" ¶ Dialog("d") => error 3969
 dBackground = "1|2" ¶ Dialog("d") => error 3970""".splitlines())
 
@@ -131,7 +132,10 @@ DialogControlSet(h, 8, 7, "today") => error 3977
 DialogControlSet(h, 8, 7, "2021:02:29:10:00:00") => error 3977
 DialogControlSet(h, 9, 8, 1.5) => error 3978
 DialogProcOptions(h, 1001, 5) => error 3980
-DialogControlSet(h, 10, 12, "none.bmp") => error 3981""")
+DialogControlSet(h, 10, 12, "none.bmp") => error 3981
+DialogControlSet(h, 10, 12, StrFill("x", 259)) => error 3981
+DialogControlSet(h, 10, 12, StrFill("x", 260)) => error 3981
+DialogProcOptions(h, 1001, StrFill("x\\", 70000)) => error 3981""")
     yield from requests("text beyond the code page", define(control("PICTURE"), OK), """
 t = ChrHexToUnicode("3004") ¶ DialogControlSet(h, 2, 4, t) ¶ ChrUnicodeToHex(DialogControlGet(h, 2, 4)) => 3004""")
     yield from requests("the lists of Windows 98 hold at most 32767 items",

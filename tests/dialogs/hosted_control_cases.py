@@ -29,6 +29,8 @@ DialogObject(h, 1, 2, "OnVisible") => error 1753
 DialogObject(h, 1, 1, "OnVisible", 1) ¶ DialogObject(h, 1, 2, "") => error 1753
 picture = DialogObject(h, 0, 4, DirGet() : "red.bmp") ¶ picture.Type => 1
 DialogObject(h, 0, 4, DirGet() : "none.bmp") => error 1298
+DialogObject(h, 0, 4, StrFill("x", 32766)) => error 1298
+DialogObject(h, 0, 4, StrFill("x", 32767)) => error 1298
 DialogObject(h, 1, 1, "OnVisible") => error 3066
 DialogObject(h, 0, 4) => error 3066
 DialogObject(h, 2, 3) => error 3973

@@ -90,6 +90,9 @@ FailWith(-8) => error 3210
 def loading():
     yield from table("loading", "", """
 AddExtender("missing.dll") => error 1394
+AddExtender(StrFill("x", 259)) => error 1394
+AddExtender(StrFill("x", 260)) => error 1394
+AddExtender(StrFill("x\\", 70000)) => error 1394
 FilePut("text.dll", "not a program") ¶ AddExtender(DirGet() : "text.dll") => error 1437
 AddExtender("kernel32.dll") => error 1395
 Add("future") => error 1651

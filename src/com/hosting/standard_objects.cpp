@@ -3,6 +3,7 @@
 #include <olectl.h>
 
 #include "base/device_context.h"
+#include "base/system_limits.h"
 #include "com/object_source.h"
 
 namespace zor {
@@ -16,6 +17,7 @@ Function* ControlsFunction(const char* name) {
 }
 
 HRESULT LoadPicture(std::wstring path, ComPtr<IDispatch>& dispatch) {
+    if (path.size() > kMaxLongText) return CTL_E_FILENOTFOUND;
     const auto load = ControlsFunction<decltype(OleLoadPicturePath)>("OleLoadPicturePath");
     if (!load) return E_NOTIMPL;
     ComPtr<IPicture> picture;

@@ -1,4 +1,5 @@
 // AskColor and AskFont: the system's pickers, with the user's choices remembered in the registry.
+#include "base/system_limits.h"
 #include "dialogs/messages.h"
 #include "engine/builtin.h"
 #include "interaction/foreground.h"
@@ -41,6 +42,11 @@ private:
     std::string path_;
 };
 
+/// The system documents no longer name for a key, steps and all, so a longer key name is refused whole.
+bool RequireKeyName(InterpreterContext& context, std::string_view keyName, MessageId failure) {
+    return keyName.size() <= kMaxRegistryKeyName || context.Fail(failure);
+}
+
 UINT_PTR CALLBACK GreyCloseItem(HWND dialog, UINT message, WPARAM, LPARAM) {
     if (message != WM_INITDIALOG) return FALSE;
     EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
@@ -77,6 +83,7 @@ std::string DoAskColor(InterpreterContext& context, Text<char> preset, Text<char
     const std::optional<COLORREF> start = preset.empty() ? kGrey : ParseHexColor(preset);
     if (!start) return context.Fail(Error::BadDefaultColor);
     if (format != ColorFormat::Hex && format != ColorFormat::Decimal) return context.Fail(Error::BadAskColorFormat);
+    if (!RequireKeyName(context, keyName, Error::AskColorFailed)) return {};
 
     const Remembered remembered(keyName, "AskColor");
     std::array<COLORREF, 16> customColors;
@@ -146,6 +153,7 @@ std::string DoAskFont(InterpreterContext& context, uint32_t type, uint32_t flags
     const OwnedDevice printer = needsPrinter ? OpenDefaultPrinter() : OwnedDevice();
     if (needsPrinter && !printer) return context.Fail(Error::NoPrinterContext);
     if (format != 0) return context.Fail(Error::BadAskFontFormat);
+    if (!RequireKeyName(context, keyName, Error::AskFontFailed)) return {};
     request.hDC = printer.get();
 
     const Remembered remembered(keyName, "AskFont");
