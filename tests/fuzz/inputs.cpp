@@ -82,10 +82,6 @@ constexpr std::string_view kStayOut[] = {
 };
 constexpr int32_t kStayOutRequests[] = {8, 32, 58, 66, 67, 68, 69};
 
-bool IsBuiltinFunction(const KeywordRecord& keyword) {
-    return (keyword.Kind & ~kUnavailable) == kFunction && IsAlpha(keyword.Name[0]);
-}
-
 /// The built-ins that look for a file with a bare name in the Windows folder.
 bool IsProfileBuiltin(std::string_view name) {
     return name.starts_with("ini") && name.ends_with("pvt");
@@ -252,6 +248,10 @@ regKey = RegCreateKey(@REGCURRENT, "Software\ZorFuzz")
 staleKey = RegOpenKey(@REGCURRENT, "Software\ZorFuzz")
 RegCloseKey(staleKey)
 )";
+
+bool IsBuiltinFunction(const KeywordRecord& keyword) {
+    return (keyword.Kind & ~kUnavailable) == kFunction && IsAlpha(keyword.Name[0]);
+}
 
 std::vector<std::string> SelfContainedBuiltins() {
     std::vector<std::string> names;
