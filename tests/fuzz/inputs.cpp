@@ -7,8 +7,7 @@
 //     and WinHelp;
 //   - loading or calling native code that a name or a number chooses: AddExtender, DllCall, DllCallCdecl,
 //     DllLoad, DllFree, and IntControl 32, which reads and writes memory at an address;
-//   - IntControl 8, which hands the script over to a host that the fuzzer does not have, and 58, which sets
-//     the clock: under Wine, that is the machine's own.
+//   - IntControl 58, which sets the clock: under Wine, that is the machine's own.
 // A mutated script can spell any text, so the Script and DialogDefinition targets switch on only the built-ins
 // of kSelfContained, which touch nothing outside the interpreter. Message boxes, the About box and the system's
 // dialogs wait for a user in log mode too; the fuzzer's watchdog closes them, so those built-ins run as well.
@@ -80,7 +79,7 @@ constexpr std::string_view kStayOut[] = {
     "runiconwait", "runshell",     "runwait", "runzoom",      "runzoomwait", "shellexecute", "print",
     "winhelp",     "addextender",  "dllcall", "dllcallcdecl", "dllload",     "dllfree",
 };
-constexpr int32_t kStayOutRequests[] = {8, 32, 58, 66, 67, 68, 69};
+constexpr int32_t kStayOutRequests[] = {32, 58, 66, 67, 68, 69};
 
 /// The built-ins that look for a file with a bare name in the Windows folder.
 bool IsProfileBuiltin(std::string_view name) {
