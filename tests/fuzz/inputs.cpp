@@ -366,20 +366,18 @@ namespace {
 
 // The edges: for each type of argument, the values at which system functions are known to break. Texts come
 // at the lengths that matter to Windows (a path, a path in UTF-16 bytes, a counted UTF-16 string, a 16-bit
-// length), with and without backslashes, in the work folder, and in UTF-16.
+// length), each plain and with backslashes, in ANSI and in UTF-16, and some in the work folder.
 std::vector<std::string> TextEdges() {
+    std::vector<int> lengths{259, 260, 261, 262};
+    for (int length = 520; length <= 540; ++length) lengths.push_back(length);
+    lengths.insert(lengths.end(), {1024, 2048, 2049, 2050, 32767, 32768, 32769, 65535, 65536, 65537, 70000});
     std::vector<std::string> edges{R"("")"};
-    for (int length : {259,  260,  261,  262,   520,   525,   530,   535,   540,   1024,
-                       2048, 2049, 2050, 32767, 32768, 32769, 65535, 65536, 65537, 70000})
-        edges.push_back(Format("StrFill('x', %d)", length));
-    for (int length : {260, 261, 531, 1024, 2049, 32768, 65537, 70000})
-        edges.push_back(Format("StrFill('a\\', %d)", length));
+    for (const char* piece : {"'x'", "'a\\'", "wideLetter", "wideLetter : '\\'"}) {
+        for (int length : lengths) edges.push_back(Format("StrFill(%s, %d)", piece, length));
+    }
     constexpr int kWorkFolder = 13;  // C:\fuzz\work\ .
     for (int length : {259, 260, 262, 530, 540, 2049, 32768, 65537})
         edges.push_back(Format("'C:\\fuzz\\work\\' : StrFill('n', %d)", length - kWorkFolder));
-    for (int length : {260, 261, 530, 1024, 2049, 32767, 32769, 65536, 70000})
-        edges.push_back(Format("StrFill(wideLetter, %d)", length));
-    for (int length : {261, 2050}) edges.push_back(Format("StrFill(wideLetter : '\\', %d)", length));
     for (int length : {261, 32769}) edges.push_back(Format("StrFill(wide, %d)", length));
     return edges;
 }
