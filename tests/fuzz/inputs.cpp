@@ -239,6 +239,7 @@ staleBuffer = BinaryAlloc(1)
 BinaryFree(staleBuffer)
 tag = BinaryTagFind(BinaryTagInit(buffer, "<", ">"))
 FilePut("a.txt", "one,two" : @CRLF : "three")
+FilePut("a.ini", "[s]" : @CRLF : "k=v" : @CRLF)
 FilePut("open.tmp", huge)
 file = FileOpen("open.tmp", "READ")
 staleFile = FileOpen("a.txt", "READ")
@@ -484,8 +485,12 @@ std::string Generator::Other(std::string_view name, size_t index, ArgTypeCode ty
         case ArgTypeCode::Integer: return blank ? "0" : index == 0 && TakesHandle(name) ? LiveHandle(name) : "1";
         case ArgTypeCode::Float: return blank ? "0.0" : "1.0";
         case ArgTypeCode::Array: return blank ? "emptyList" : "list";
-        // Sources tend to come before targets, and files before folders.
-        default: return blank ? R"("")" : index == 0 ? R"(".\a.txt")" : R"(".\sub")";
+        // A profile built-in takes its file last: each of its texts names an INI file, so that the file opens.
+        // Elsewhere sources tend to come before targets, and files before folders.
+        default:
+            if (blank) return R"("")";
+            if (IsProfileBuiltin(name)) return R"(".\a.ini")";
+            return index == 0 ? R"(".\a.txt")" : R"(".\sub")";
     }
 }
 
