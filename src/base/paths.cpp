@@ -288,10 +288,13 @@ bool CreateDirPath(View<Char> path) {
 
 bool FitsProfileFileName(Text<char> name) {
     if (name.size() > kMaxPath) return false;
-    if (!SplitPath(name).Folder.empty()) return ExpandFullPath(name).size() <= kMaxPath;
-    char windows[MAX_PATH] = "";
-    const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
-    return length < MAX_PATH && WithBackslash<char>(windows).size() + name.size() <= kMaxPath;
+    const bool isFull = IsUncName(name) || (HasDrive(name) && name.size() > 2 && IsSeparator(name[2]));
+    if (!isFull) {
+        char windows[MAX_PATH] = "";
+        const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH || length + 1 + name.size() > kMaxPath) return false;
+    }
+    return SplitPath(name).Folder.empty() || ExpandFullPath(name).size() <= kMaxPath;
 }
 
 #define INSTANTIATE(Char)                                            \

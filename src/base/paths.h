@@ -97,7 +97,8 @@ String<Char> ExpandFullPath(View<Char> name);
 template <typename Char>
 String<Char> AppendAllFilesMask(View<Char> name);
 
-/// The name that `source` gets when it is copied to `mask`: '?' keeps a character and '*' the rest.
+/// The name that `source` gets when it is copied to `mask`: '?' keeps a character and '*' the rest. A mask
+/// that names a directory stands for all the files in it.
 template <typename Char>
 String<Char> MapTargetName(View<Char> source, View<Char> mask);
 
@@ -134,8 +135,9 @@ inline bool FitsProfileText(std::string_view text) {
     return CountChars(text) <= kMaxLongText;
 }
 
-/// An INI file's name that they can take. They look for a bare name in the Windows directory and for any other
-/// from the current one, and build the whole path in a buffer of MAX_PATH.
+/// An INI file's name that they can take. They complete it in a buffer of MAX_PATH characters: a bare name lies
+/// in the Windows directory, and other names that are not full paths are taken from the Windows directory by some
+/// systems and from the current one by others.
 bool FitsProfileFileName(Text<char> name);
 
 }  // namespace zor

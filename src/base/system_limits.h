@@ -18,8 +18,6 @@ constexpr size_t kMaxPath = MAX_PATH - 1;
 /// characters that Windows names hold the terminator, and an ANSI text of more is not converted to UTF-16:
 /// some ANSI functions then go on with a pointer that was never set.
 constexpr size_t kMaxLongText = 32'766;
-/// The sections, keys and values of INI files, and the buffers that read them.
-constexpr size_t kMaxProfileText = 65'534;
 /// A registry key's own name (one step of a path), and a value's name.
 constexpr size_t kMaxRegistryKeyName = 255;
 constexpr size_t kMaxRegistryValueName = 16'383;

@@ -119,6 +119,12 @@ bool IsUsablePath(Text<char> argument) {
     return !argument.empty() && argument.size() <= kMaxPath;
 }
 
+/// The shell completes a target to its full path in MAX_PATH characters, and keeps whatever that room held when
+/// the full path does not fit; so it is the full path that must fit.
+bool IsUsableTarget(Text<char> target) {
+    return IsUsablePath(target) && (target == kRemove || ExpandFullPath<char>(target).size() <= kMaxPath);
+}
+
 template <Purpose What>
 bool DoShortcutEdit(InterpreterContext& context, Text<char> name, Text<char> target, Text<char> arguments,
                     Text<char> folder, uint32_t showMode, std::optional<ShortcutType> type) {
@@ -127,7 +133,7 @@ bool DoShortcutEdit(InterpreterContext& context, Text<char> name, Text<char> tar
     if (showMode >= kShowCommands.size()) return context.Fail(Error::ShortcutShowMode);
 
     return EditShortcutFile(context, path, type, What, [&](IShellLinkA& link) {
-        if (IsUsablePath(target)) link.SetPath(FieldValue(target));
+        if (IsUsableTarget(target)) link.SetPath(FieldValue(target));
         if (!arguments.empty()) link.SetArguments(FieldValue(arguments));
         if (IsUsablePath(folder)) link.SetWorkingDirectory(FieldValue(folder));
         if (showMode != 0) link.SetShowCmd(kShowCommands[showMode]);

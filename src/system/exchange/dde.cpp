@@ -9,6 +9,8 @@ namespace zor {
 namespace {
 
 constexpr DWORD kStartTimeout = 3000;
+/// The system keeps the names of applications, topics and items as atoms, which hold no more.
+constexpr size_t kMaxDdeName = 255;
 
 /// Owns a DDEML string handle.
 class DdeString {
@@ -112,7 +114,8 @@ HDDEDATA Transact(InterpreterContext& context, int32_t channel, UINT type, std::
     const DdeChannels& dde = context.State<DdeChannels>();
 
     std::optional<DdeString> name;
-    if (item && !name.emplace(dde.Instance, *item).get()) return context.Fail(Error::DdeItemStringFailed);
+    if (item && (item->size() > kMaxDdeName || !name.emplace(dde.Instance, *item).get()))
+        return context.Fail(Error::DdeItemStringFailed);
     auto* bytes = text ? reinterpret_cast<BYTE*>(const_cast<char*>(text->c_str())) : nullptr;
     const auto size = static_cast<DWORD>(text ? text->size() + 1 : 0);
     return DdeClientTransaction(bytes, size, (*slot)->Conversation, name ? name->get() : nullptr, CF_TEXT, type,
@@ -125,6 +128,8 @@ int32_t DoDdeInitiate(InterpreterContext& context, Text<char> applicationName, T
     const auto slot = std::ranges::find_if_not(dde.Slots, &ChannelSlot::has_value);
     if (slot == dde.Slots.end()) return context.Fail(Error::DdeTooManyChannels);
 
+    if (applicationName.size() > kMaxDdeName || topicName.size() > kMaxDdeName)
+        return context.Fail(Error::DdeTopicStringFailed);
     DdeString application(dde.Instance, applicationName), topic(dde.Instance, topicName);
     if (!application.get() || !topic.get()) return context.Fail(Error::DdeTopicStringFailed);
     const HCONV conversation = DdeConnect(dde.Instance, application.get(), topic.get(), nullptr);

@@ -1,5 +1,6 @@
 #include "system/exchange/help.h"
 
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "system/exchange/messages.h"
 
@@ -40,6 +41,8 @@ bool DoWinHelp(InterpreterContext& context, Text<char> file, Text<char> word, Te
         std::ranges::find_if(kHelpCommands, [word](const HelpCommand& row) { return EqualNoCase(word, row.Word); });
     if (command == std::end(kHelpCommands)) return context.Fail(Error::BadWinHelpCommand);
 
+    // The help engine is handed the file and the text in one message, whose offsets count up to 65,535 bytes.
+    if (file.size() > kMaxPath || parameter.size() > kMaxLongText) return false;
     ULONG_PTR data = 0;
     if (command->Data == HelpData::Number) data = static_cast<uint32_t>(TextToInt(parameter));
     if (command->Data == HelpData::Text) data = reinterpret_cast<ULONG_PTR>(parameter.c_str());

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "base/paths.h"
+#include "base/system_limits.h"
 #include "engine/errors.h"
 #include "engine/texts.h"
 #include "files/shell/shortcuts.h"
@@ -44,7 +45,10 @@ public:
 
         if (!folders->ends_with(';')) *folders += ';';
         if (StartsWithNoCase<Char>(path, *folders)) return;
-        Write(*folders + path.substr(path.starts_with(';') ? 1 : 0));
+        const String<Char> joined = *folders + path.substr(path.starts_with(';') ? 1 : 0);
+        // A longer variable is not set safely; the program then gets the PATH as it is.
+        if (joined.size() > kMaxLongText) return;
+        Write(joined);
         original_ = std::move(path);
     }
     PathPrefix(const PathPrefix&) = delete;

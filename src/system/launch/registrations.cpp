@@ -4,6 +4,7 @@
 
 #include "base/owners.h"
 #include "base/paths.h"
+#include "base/system_limits.h"
 #include "system/launch/same_program.h"
 
 namespace zor {
@@ -24,7 +25,8 @@ OwnedKey OpenAppPathsKey(View<Char> program) {
     };
 
     const PathParts<Char> parts = SplitPath(program);
-    if (parts.Base.empty()) return {};
+    // A key's name has at most 255 characters, so a longer name has no entry.
+    if (parts.Base.empty() || parts.Name.size() > kMaxRegistryKeyName) return {};
     if (!parts.Extension.empty()) return open(UpperCased(parts.Name));
     OwnedKey key = open(UpperCased(parts.Base));
     return key ? std::move(key) : open(UpperCased(parts.Base) + LITERAL(Char, ".EXE"));

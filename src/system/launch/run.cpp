@@ -3,6 +3,7 @@
 
 #include <shellapi.h>
 
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "engine/texts.h"
 #include "system/launch/launcher.h"
@@ -24,12 +25,25 @@ std::optional<int> ShowCommandOf(DisplayMode display) {
     return std::nullopt;
 }
 
+/// The longest user name and password of an account, and a DNS domain's name.
+constexpr size_t kMaxAccountName = 256, kMaxPassword = 256, kMaxDomainName = 255;
+
+/// A program is started with a command line of its own, and in a current folder that the system holds in
+/// MAX_PATH characters. A longer one is refused before any attempt, as the attempts would refuse it.
+template <typename Char>
+bool FitsLaunch(Text<Char> program, Text<Char> directory, const Credentials* logon) {
+    if (program.size() > kMaxCommandLine || directory.size() > kMaxPath) return false;
+    return !logon || (logon->User.size() <= kMaxAccountName && logon->Domain.size() <= kMaxDomainName &&
+                      logon->Password.size() <= kMaxPassword);
+}
+
 template <typename Char>
 int32_t RunProgram(InterpreterContext& context, Text<Char> program, Text<Char> parameters, Text<Char> directory,
                    DisplayMode display, WaitMode wait, const Credentials* logon) {
     if (wait < WaitMode::NoWait || wait > WaitMode::GetExitCode) return context.Fail(Error::BadWaitMode);
     const auto show = ShowCommandOf(display);
     if (!show) return context.Fail(Error::BadDisplayMode);
+    if (!FitsLaunch(program, directory, logon)) return context.Fail(Error::LaunchFailed);
 
     AnnounceLaunch(context, *show);
     const Launch launch = LaunchProgram<Char>(context, {program, parameters, directory, *show, logon});
@@ -69,6 +83,9 @@ int32_t DoRunWithLogon(InterpreterContext& context, Text<wchar_t> program, Text<
 bool DoPrint(InterpreterContext& context, Text<char> file, Text<char> directory, DisplayMode display) {
     const auto show = ShowCommandOf(display);
     if (!show) return context.Fail(Error::BadDisplayMode);
+    // What the shell answers for a file or a folder that it cannot find, as it may not be handed such names.
+    if (file.size() > kMaxPath) return context.Fail(Error::ShellFileNotFound);
+    if (directory.size() > kMaxPath) return context.Fail(Error::ShellPathNotFound);
 
     AnnounceLaunch(context, *show);
     const HINSTANCE answer =
@@ -79,10 +96,17 @@ bool DoPrint(InterpreterContext& context, Text<char> file, Text<char> directory,
     return context.Fail(LoadText(error).empty() ? Error::LaunchFailed : error);
 }
 
+/// The shell takes a file and a folder of MAX_PATH characters, a verb that is a registry key's name, and
+/// parameters that fit a command line.
+bool FitsShell(Text<char> file, Text<char> parameters, Text<char> directory, Text<char> verb) {
+    return file.size() <= kMaxPath && directory.size() <= kMaxPath && verb.size() <= kMaxRegistryKeyName &&
+           parameters.size() <= kMaxLongText;
+}
+
 /// A failure of the shell shows only in the result.
 bool DoShellExecute(InterpreterContext& context, Text<char> file, Text<char> parameters, Text<char> directory,
                     DisplayMode display, Text<char> verb) {
-    if (file.empty()) return context.Fail(Error::ShellExecuteFailed);
+    if (file.empty() || !FitsShell(file, parameters, directory, verb)) return context.Fail(Error::ShellExecuteFailed);
     const int show = display == DisplayMode::Normal ? SW_SHOW : ShowCommandOf(display).value_or(SW_SHOWNORMAL);
     return ShellSucceeded(ShellExecuteA(context.Host.HostWindow, OrNull(verb), file.c_str(), parameters.c_str(),
                                         directory.c_str(), show));

@@ -1,4 +1,5 @@
 // The environment of the host's process, which the programs that a script starts inherit.
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 
 namespace zor {
@@ -15,12 +16,19 @@ std::string ReadVariable(Text<char> name) {
     }
 }
 
+/// The system does not take a longer name or value safely, and holds none.
+bool Fits(Text<char> text) {
+    return text.size() <= kMaxLongText;
+}
+
 std::string DoEnvironment(Text<char> name) {
+    if (!Fits(name)) return {};
     const std::string value = ReadVariable(name);
     return value.empty() ? ReadVariable(UpperCased(name)) : value;
 }
 
 bool DoEnvironSet(Text<char> name, Text<char> value) {
+    if (!Fits(name) || !Fits(value)) return false;
     return SetEnvironmentVariableA(name.c_str(), value.empty() ? nullptr : value.c_str());
 }
 

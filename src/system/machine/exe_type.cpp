@@ -1,5 +1,6 @@
 // Telling the kind of a program from its headers.
 #include "base/file_io.h"
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "engine/services.h"
 #include "engine/texts.h"
@@ -24,6 +25,7 @@ bool Is64BitBinary(Text<char> name) {
 }
 
 ExeType DoExeTypeInfo(InterpreterContext& context, Text<char> name) {
+    if (name.size() > kMaxPath) return context.Fail(Error::ExeNotLocated);
     const OwnedHandle file = OpenForReading(name);
     if (!file) return context.Fail(Error::ExeNotLocated);
     const auto stub = ReadHeader(file.get());

@@ -1,6 +1,7 @@
 // Where Windows keeps its own files and the user's.
 #include <shlobj.h>
 
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "system/machine/messages.h"
 #include "system/registry/registry.h"
@@ -95,7 +96,9 @@ std::string DoShortcutDir(InterpreterContext& context, Text<char> name, std::opt
     if (name.empty()) return context.Fail(Error::ShortcutDirNameMissing);
     const auto folder = ShellFolderFromName(name);
     std::string path = folder && folder->Id >= 0 ? ShellFolderFromShell(folder->Id) : "";
-    if (path.empty()) path = ShellFolderFromRegistry(name, folder && folder->IsCommon());
+    // No value of the registry has a longer name.
+    if (path.empty() && name.size() <= kMaxRegistryValueName)
+        path = ShellFolderFromRegistry(name, folder && folder->IsCommon());
     if (withBackslash.value_or(false) && !path.empty() && LastChar<char>(path) != '\\') path += '\\';
     return path;
 }

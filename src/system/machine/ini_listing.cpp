@@ -1,4 +1,5 @@
 // Listing the sections of an INI file, or the keys of one section.
+#include "base/paths.h"
 #include "engine/builtin.h"
 
 namespace zor {
@@ -13,6 +14,7 @@ std::string ListNames(Text<char> section, Reader read) {
     // A list that was cut is reported as filling all but the closing NULs; double-byte text may fall short of that.
     constexpr size_t kSlack = 4;
 
+    if (!FitsProfileText(section)) return kNoNames;
     std::string names;
     for (size_t size = kFirstSize;; size *= 4) {
         names.assign(size, '\0');
@@ -34,6 +36,7 @@ std::string DoIniItemize(Text<char> section) {
 
 std::string DoIniItemizePvt(Text<char> section, Text<char> file) {
     if (file.empty()) return DoIniItemize(section);
+    if (!FitsProfileFileName(file)) return kNoNames;
     return ListNames(section, [file](const char* name, char* buffer, DWORD size) {
         return GetPrivateProfileStringA(name, nullptr, kNoNames, buffer, size, file.c_str());
     });

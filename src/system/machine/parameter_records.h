@@ -4,6 +4,7 @@
 #include <forward_list>
 #include <tuple>
 
+#include "base/system_limits.h"
 #include "library/item_list.h"
 #include "system/machine/messages.h"
 
@@ -106,6 +107,12 @@ std::string ToText(Field& field) {
 class RecordParser {
 public:
     explicit RecordParser(InterpreterContext& context) : context_(context) {}
+
+    /// A text that a record points to names a port, a program or a scheme. The system is not given one that
+    /// is longer than a path.
+    bool HasLongText() const {
+        return std::ranges::any_of(texts_, [](const std::string& text) { return text.size() > kMaxPath; });
+    }
 
     /// False, with the error stored, when a field is missing, left over or malformed.
     template <typename Record>

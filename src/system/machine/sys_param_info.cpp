@@ -1,4 +1,5 @@
 // SysParamInfo: SystemParametersInfo for scripts. A request's number is its SPI_ code.
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "engine/errors.h"
 #include "system/machine/parameter_records.h"
@@ -69,6 +70,7 @@ std::string SetWithoutValue(const Request& request) {
 
 std::string SetWallpaper(const Request& request) {
     if (!request.RequireValue()) return {};
+    if (request.Value->size() > kMaxPath) return kUnsupported;
     return request.Set(0, EqualNoCase(*request.Value, "*DEFAULT*") ? nullptr : request.Value->c_str());
 }
 
@@ -95,7 +97,8 @@ std::string SetRecord(const Request& request) {
     Record record{};
     SetSizeField(record);
     RecordParser parser(request.Context);
-    return request.RequireValue() && parser.Parse(*request.Value, record) ? request.Set(kSize<Record>, &record) : "";
+    if (!request.RequireValue() || !parser.Parse(*request.Value, record)) return "";
+    return parser.HasLongText() ? kUnsupported : request.Set(kSize<Record>, &record);
 }
 
 std::string SetWorkArea(const Request& request) {

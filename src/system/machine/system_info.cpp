@@ -12,6 +12,9 @@ namespace {
 
 constexpr char kKernel[] = "KERNEL32.DLL";
 
+/// A DNS name; the NetBIOS name of the older systems is shorter still, and refused by the system itself.
+constexpr size_t kMaxComputerName = 255;
+
 /// Scripts name a COMPUTER_NAME_FORMAT by adding this.
 constexpr int32_t kNameFormatBase = 100;
 
@@ -157,6 +160,7 @@ std::string DoVersionDll() {
 template <typename Char>
 bool DoComputerNameSet(InterpreterContext& context, Text<Char> name, int32_t number) {
     if (name.empty()) return false;
+    if (name.size() > kMaxComputerName) return context.Fail(Error::ComputerNameSetFailed);
     bool changed = false;
     if (Platform.IsWin2000OrLater) {
         const auto format = number == 0

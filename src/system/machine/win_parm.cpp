@@ -1,4 +1,5 @@
 // WinParmGet and WinParmSet: twenty system settings by number. SysParamInfo reaches many more.
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "engine/settings_store.h"
 #include "system/machine/messages.h"
@@ -119,9 +120,12 @@ bool Write(InterpreterContext& context, const Setting& setting, Text<char> text,
         case Form::Number: return call(NumberOf(text), nullptr);
         case Form::Switch: return call(SwitchOf(text), nullptr);
         case Form::Mouse: return call(0, MouseSettingsOf(text).data());
-        case Form::TextOrOld: return call(0, (text.empty() ? old : text).c_str());
-        default: return call(0, text.c_str());
+        default: break;
     }
+    const Text<char> name = setting.WriteForm == Form::TextOrOld && text.empty() ? old : text;
+    // A file's name, or a pattern's eight numbers. The system is not handed more than a path.
+    if (name.size() > kMaxPath) return context.Fail(Error::NotInThisWindowsVersion);
+    return call(0, name.c_str());
 }
 
 std::string DoWinParmGet(InterpreterContext& context, uint32_t number) {

@@ -1,6 +1,7 @@
 #include "system/media/mci.h"
 
 #include "base/paths.h"
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "engine/pump.h"
 #include "engine/services.h"
@@ -80,7 +81,7 @@ std::string SequencerFor(const std::string& path) {
 }
 
 bool DoPlayMidi(InterpreterContext& context, Text<char> file, bool inBackground) {
-    const auto path = FindFileOnPath(file);
+    const auto path = file.size() <= kMaxPath ? FindFileOnPath(file) : std::nullopt;
     if (!path) return context.Fail(Error::SoundFileNotFound);
     if (inBackground) return SendMciCommand(context, "play " + SequencerFor(*path)).Succeeded;
 

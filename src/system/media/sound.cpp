@@ -1,4 +1,5 @@
 // Wave sounds and the master volume.
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "interaction/event_sound.h"
 #include "system/media/messages.h"
@@ -60,9 +61,16 @@ int32_t DoSoundVolume(InterpreterContext& context, int32_t level) {
     return previous;
 }
 
+/// A name longer than a path names no event and no file, and is answered as such a name is.
+int32_t DoPlayWaveForm(InterpreterContext& context, Text<char> name, int32_t flags) {
+    if (name.size() <= kMaxPath) return PlayEventSound(context, name, flags);
+    if (flags == kDialogSoundFlags) return !context.Settings.LogMode;
+    return PlayEventSound(context, "SystemDefault", flags);
+}
+
 }  // namespace
 
-BUILTIN(PlayWaveForm, Bind<PlayEventSound>);
+BUILTIN(PlayWaveForm, Bind<DoPlayWaveForm>);
 BUILTIN(SoundVolume, Bind<DoSoundVolume>);
 
 }  // namespace zor

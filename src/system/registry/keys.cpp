@@ -28,6 +28,7 @@ Failure FailCall(InterpreterContext& context, LSTATUS status, const char* functi
 // Opening and closing.
 
 HKEY DoRegOpenKey(InterpreterContext& context, HKEY key, Text<char> subkey) {
+    if (!RequireSubkeyPath(context, subkey)) return nullptr;
     HKEY opened = nullptr;
     const LSTATUS status = Platform.IsWow64
                                ? RegOpenKeyExA(key, subkey.c_str(), 0, InView(context, kReadWrite), &opened)
@@ -37,6 +38,7 @@ HKEY DoRegOpenKey(InterpreterContext& context, HKEY key, Text<char> subkey) {
 }
 
 HKEY DoRegCreateKey(InterpreterContext& context, HKEY key, Text<char> subkey) {
+    if (!RequireSubkeyPath(context, subkey)) return nullptr;
     HKEY created = nullptr;
     const LSTATUS status = Platform.IsWow64 ? RegCreateKeyExA(key, subkey.c_str(), 0, nullptr, 0,
                                                               InView(context, kReadWrite), nullptr, &created, nullptr)
@@ -56,6 +58,7 @@ std::optional<REGSAM> AccessOfMode(std::string_view mode) {
 HKEY DoRegOpenKeyEx(InterpreterContext& context, HKEY key, Text<char> subkey, Text<char> mode) {
     const auto access = AccessOfMode(mode);
     if (!access) return context.Fail(Error::RegBadOpenMode);
+    if (!RequireSubkeyPath(context, subkey)) return nullptr;
     HKEY opened = nullptr;
     const LSTATUS status = RegOpenKeyExA(key, subkey.c_str(), 0, InView(context, *access), &opened);
     if (status != ERROR_SUCCESS) return FailCall(context, status, "RegOpenKeyEx", Error::RegOpenKeyFailed);
@@ -77,6 +80,9 @@ bool DoRegOpenFlags(InterpreterContext& context, RegistryView view) {
 }
 
 HKEY DoRegConnect(InterpreterContext& context, Text<char> computer, HKEY root) {
+    // Two backslashes and a DNS name.
+    constexpr size_t kMaxComputer = 2 + 255;
+    if (computer.size() > kMaxComputer) return context.Fail(Error::RegBadComputerName);
     HKEY remote = nullptr;
     const LSTATUS status = RegConnectRegistryA(computer.c_str(), root, &remote);
     if (status == ERROR_SUCCESS) return remote;
@@ -109,6 +115,7 @@ bool RegDeleteKeyTree(HKEY key, Text<char> subkey, REGSAM view) {
 
 bool DoRegDeleteKey(InterpreterContext& context, HKEY key, Text<char> subkey) {
     if (Platform.IsWinNT && subkey.empty()) return context.Fail(Error::RegBlankSubkey);
+    if (!RequireSubkeyPath(context, subkey)) return false;
     // Windows 95 deletes the subkeys by itself.
     const bool deleted = Platform.IsWinNT ? RegDeleteKeyTree(key, subkey, context.Settings.RegistryView)
                                           : RegDeleteKeyA(key, subkey.c_str()) == ERROR_SUCCESS;
@@ -123,7 +130,7 @@ OwnedKey OpenToQuery(const InterpreterContext& context, HKEY key, Text<char> sub
 }
 
 bool DoRegExistKey(InterpreterContext& context, HKEY key, Text<char> subkey) {
-    return static_cast<bool>(OpenToQuery(context, key, subkey));
+    return subkey.size() <= kMaxSubkeyPath && OpenToQuery(context, key, subkey);
 }
 
 void AddToList(std::string& list, std::string_view name) {
@@ -142,6 +149,7 @@ std::string DoRegQueryKeys(HKEY key) {
 
 std::string DoRegQueryItem(InterpreterContext& context, HKEY key, Text<char> subkey) {
     constexpr DWORD kLongestName = 32766;  // in bytes, of 16,383 characters
+    if (!RequireSubkeyPath(context, subkey)) return {};
     const OwnedKey opened = OpenToQuery(context, key, subkey);
     if (!opened) return context.Fail(Error::RegSubkeyNotOpened);
 
@@ -155,6 +163,7 @@ std::string DoRegQueryItem(InterpreterContext& context, HKEY key, Text<char> sub
 
 std::string DoRegQueryKeyLastWriteTime(InterpreterContext& context, HKEY key, Text<char> subkey) {
     if (!Platform.IsWinNT) return context.Fail(Error::NotOnThisPlatform);
+    if (!RequireSubkeyPath(context, subkey)) return {};
     const OwnedKey opened = OpenToQuery(context, key, subkey);
     if (!opened) return context.Fail(Error::RegSubkeyNotOpened);
 
@@ -173,7 +182,8 @@ bool MayLoadHives(InterpreterContext& context) {
 }
 
 bool DoRegLoadHive(InterpreterContext& context, HKEY key, Text<char> subkey, Text<char> file) {
-    const auto path = FindFileOnPath(file);
+    if (!RequireSubkeyPath(context, subkey)) return false;
+    const auto path = file.size() <= kMaxPath ? FindFileOnPath(file) : std::nullopt;
     if (!path) return context.Fail(Error::HiveFileNotFound);
     if (!MayLoadHives(context)) return false;
 
@@ -188,7 +198,7 @@ bool DoRegLoadHive(InterpreterContext& context, HKEY key, Text<char> subkey, Tex
 }
 
 bool DoRegUnloadHive(InterpreterContext& context, HKEY key, Text<char> subkey) {
-    if (!MayLoadHives(context)) return false;
+    if (!RequireSubkeyPath(context, subkey) || !MayLoadHives(context)) return false;
     const LSTATUS status = RegUnLoadKeyA(key, subkey.c_str());
     if (status == ERROR_SUCCESS) return true;
     return FailCall(context, status, "RegUnLoadKey", Error::HiveFailed,

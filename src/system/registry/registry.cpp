@@ -15,14 +15,20 @@ OwnedKey CreateSubkey(HKEY key, Text<char> subkey, REGSAM access) {
     return OwnedKey(status == ERROR_SUCCESS ? created : nullptr);
 }
 
+bool RequireSubkeyPath(InterpreterContext& context, std::string_view subkey) {
+    if (subkey.size() > kMaxSubkeyPath) return context.Fail(Error::RegSubkeyTooLong);
+    return true;
+}
+
 std::optional<ValuePath> SplitRegSubkeyValue(InterpreterContext& context, std::string_view text) {
     const size_t bracket = FindChar(text, '[');
+    std::string_view subkey = text.substr(0, bracket);
+    if (!RequireSubkeyPath(context, subkey)) return std::nullopt;
     if (bracket == npos) return ValuePath{std::string(text), ""};
 
-    std::string_view subkey = text.substr(0, bracket);
     const std::string_view name = text.substr(bracket + 1);
-    if (subkey.size() > kMaxTextLength || LastChar(name) != ']') {
-        context.Fail(subkey.size() > kMaxTextLength ? Error::RegSubkeyTooLong : Error::RegBadValueName);
+    if (LastChar(name) != ']' || name.size() - 1 > kMaxRegistryValueName) {
+        context.Fail(Error::RegBadValueName);
         return std::nullopt;
     }
     if (LastChar(subkey) == '\\') subkey.remove_suffix(1);

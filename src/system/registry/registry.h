@@ -1,6 +1,7 @@
 // What the registry built-ins share: opening keys in the interpreter's view, and reading values of any size.
 #pragma once
 
+#include "base/system_limits.h"
 #include "engine/context.h"
 
 namespace zor {
@@ -16,12 +17,20 @@ inline REGSAM InView(const InterpreterContext& context, REGSAM access) {
     return access | context.Settings.RegistryView;
 }
 
+/// The longest path of subkeys that the registry built-ins take. Past it, they fail with 1460 before the
+/// system sees it, since the system takes a longer name safely only up to a point and holds none.
+constexpr size_t kMaxSubkeyPath = kMaxTextLength;
+
+/// False, with the error stored, for a path of subkeys that is too long.
+bool RequireSubkeyPath(InterpreterContext& context, std::string_view subkey);
+
 /// The two halves of "subkey[value]". An empty subkey is the key itself, an empty name its default value.
 struct ValuePath {
     std::string Subkey, Name;
 };
 
-/// Nothing, with the error stored, for a malformed text.
+/// Nothing, with the error stored, for a malformed text, a subkey path that is too long or a value's name that
+/// is longer than any can be.
 std::optional<ValuePath> SplitRegSubkeyValue(InterpreterContext& context, std::string_view text);
 
 /// The key that holds a value: the script's own key, or a subkey that stays open while this lives.

@@ -1,6 +1,7 @@
 // The IntControl requests that act on the machine: its files at the next start, its clock, its name, its power.
 #include "base/file_io.h"
 #include "base/paths.h"
+#include "base/system_limits.h"
 #include "engine/int_control.h"
 #include "engine/privileges.h"
 #include "files/copy_move.h"
@@ -25,13 +26,16 @@ MoveOutcome ScheduleMove(Text<char> source, Text<char> target) {
 }
 
 void MoveAtRestart(IntControlCall& call) {
-    const std::string source = call.P1.empty() ? "" : ExpandFullPath(call.P1);
+    const bool named = !call.P1.empty() && call.P1.size() <= kMaxPath;
+    const std::string source = named ? ExpandFullPath(call.P1) : "";
     if (!ExistsAsNamed<char>(source)) return call.Fail(Error::DelayedMoveSourceMissing);
     if (call.P2.empty())
         return call.Answer(DelayedMoveEntry(source.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) ? kScheduled
                                                                                                   : kNotMoved);
 
-    const std::string target = ExpandFullPath<char>(MapTargetName<char>(source, AppendAllFilesMask(call.P2)));
+    // The system is not handed a longer name, and its answer would be the same.
+    if (call.P2.size() > kMaxPath) return call.Answer(kNotMoved);
+    const std::string target = ExpandFullPath<char>(MapTargetName<char>(source, call.P2));
     if (ToUpper(target[0]) != ToUpper(source[0])) return call.Fail(Error::DelayedMoveToOtherDrive);
     if (!HasRoomForCopy(source, target)) return call.Fail(Error::NoSpaceForMove);
     // Not every system refuses to put a folder in a file's place at the restart, or a file in a folder's.

@@ -1,5 +1,6 @@
 // The IntControl requests that look through many windows. Their lists are separated by TABs, whatever the
 // file list delimiter is.
+#include "base/system_limits.h"
 #include "engine/int_control.h"
 #include "system/windows/enumeration.h"
 #include "system/windows/lookup.h"
@@ -34,7 +35,8 @@ namespace {
 
 void SurveyChildClasses(IntControlCall& call) {
     ClassSurvey survey{{call.P2, call.P3, call.P4}};
-    VisitDescendants(call.Context, FindWindowA(call.P1.c_str(), nullptr), survey, WinEnumChildClasses);
+    const HWND window = call.P1.size() <= kMaxClassName ? FindWindowA(call.P1.c_str(), nullptr) : nullptr;
+    VisitDescendants(call.Context, window, survey, WinEnumChildClasses);
     call.Answer(Format("%c %c %c", survey.Findings[0], survey.Findings[1], survey.Findings[2]));
 }
 
@@ -88,6 +90,7 @@ bool ListDesktops(Listing& listing) {
 }
 
 bool ListDesktopWindows(Listing& listing, Text<char> name) {
+    if (name.size() > kMaxPath) return false;  // no desktop has a longer name
     const auto open = USER_FUNCTION(OpenDesktopA);
     const auto close = USER_FUNCTION(CloseDesktop);
     const auto enumerate = USER_FUNCTION(EnumDesktopWindows);

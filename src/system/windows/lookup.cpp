@@ -79,7 +79,7 @@ RECT WindowRect(HWND window) {
 
 template <typename Char>
 bool MatchPartialTitle(View<Char> title, View<Char> pattern) {
-    if (title.empty()) return false;
+    if (title.empty() || pattern.size() > kMaxTextLength) return false;
     const bool anyStart = pattern.size() >= 2 && pattern.front() == '~';
     const bool toTheEnd = pattern.size() >= 2 && LastChar(pattern) == '~';
     if (anyStart) pattern.remove_prefix(1);

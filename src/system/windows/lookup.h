@@ -34,7 +34,8 @@ bool IsDosHelperTitle(View<Char> title) {
 }
 
 /// "abc" matches a title that begins so, "~abc" one that holds it, "~abc~" one that ends so, and "abc~"
-/// the whole title. Case counts, and an empty title matches nothing.
+/// the whole title. Case counts, and an empty title matches nothing, nor does a pattern of more than 2049
+/// characters.
 template <typename Char>
 bool MatchPartialTitle(View<Char> title, View<Char> pattern);
 

@@ -4,6 +4,7 @@
 #include <wtsapi32.h>
 
 #include "base/paths.h"
+#include "base/system_limits.h"
 #include "engine/errors.h"
 #include "system/launch/same_program.h"
 #include "system/windows/lookup.h"
@@ -188,6 +189,7 @@ constexpr std::string_view kUnsupportedPlatform = "'Unsupported platform'";
 
 template <typename Char>
 std::optional<DWORD> FindProcess(InterpreterContext& context, Text<Char> program, bool currentSessionOnly) {
+    if (program.size() > kMaxPath) return 0;  // no program has a longer path, and the system is not asked
     if (Platform.IsWin9x) return FindProcess9x(context, Convert<char>(program));
     if (Platform.IsWinNT) return FindProcessNT(context, Convert<wchar_t>(program), currentSessionOnly);
     return Failed(context, kUnsupportedPlatform, 0);

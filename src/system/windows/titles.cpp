@@ -1,4 +1,5 @@
 // Reading and setting the titles and texts of windows.
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "system/windows/enumeration.h"
 #include "system/windows/lookup.h"
@@ -27,6 +28,7 @@ String<Char> DoWinGetActive() {
 
 template <typename Char>
 String<Char> DoFindWindow(Text<Char> windowClass) {
+    if (windowClass.size() > kMaxClassName) return {};
     return WindowTitle<Char>(ForChar<Char>(FindWindowA, FindWindowW)(windowClass.c_str(), nullptr));
 }
 
@@ -45,6 +47,7 @@ bool IsMessageText(HWND control) {
 
 std::string DoMsgTextGet(Text<char> title) {
     constexpr char kDialogClass[] = "#32770";
+    if (title.size() > kMaxTextLength) return {};  // as no title pattern is longer
     const HWND box = IsWinId(title) ? WinIdToHandle(title) : FindWindowA(kDialogClass, title.c_str());
     return WindowTitle<char>(FindSibling(GetWindow(box, GW_CHILD), IsMessageText));
 }

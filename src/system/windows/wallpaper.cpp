@@ -1,4 +1,5 @@
 // The picture on the desktop.
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "system/exchange/com_clients.h"
 
@@ -30,7 +31,9 @@ void StoreStyle(Text<char> file, int32_t style) {
     write("WallpaperStyle", style == kStretched ? "2" : "0");
 }
 
+/// A picture's name longer than a path is left alone, as the system would refuse it.
 void DoWallpaper(InterpreterContext& context, Text<char> file, int32_t style) {
+    if (file.size() > kMaxPath) return;
     if (SetDesktopWallpaper(context, file, style)) return;
 
     StoreStyle(file, style);

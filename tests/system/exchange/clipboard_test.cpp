@@ -91,6 +91,16 @@ TEST_CASE("system/exchange: what WinHelp asks of the viewers") {
     CHECK(help("'html', ''") == "HH.EXE f");
     CHECK(help("'HTML', 'a.htm'") == "HH.EXE f::/a.htm");
     CHECK(help("'INDEX', ''") == "error 1217");
+
+    // The help engine is handed files of up to 259 characters, and texts of up to 32,766.
+    CHECK(script.Evaluate("WinHelp(StrFill('f', 259), 'QUIT', '')") == "1");
+    asked.clear();
+    CHECK(script.Evaluate("WinHelp(StrFill('f', 260), 'QUIT', '')") == "0");
+    CHECK(asked.empty());
+    CHECK(help("'KEY', StrFill('k', 32766)") == "f 257 " + std::string(32766, 'k'));
+    asked.clear();
+    CHECK(help("'KEY', StrFill('k', 32767)") == "0");
+    CHECK(asked.empty());
 }
 
 }  // namespace

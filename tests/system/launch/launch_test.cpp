@@ -98,6 +98,20 @@ TEST_CASE("system/launch: a refused logon is retried once, and never runs as the
     CHECK(logons.find(";.,") == npos);
 }
 
+TEST_CASE("system/launch: an account whose names are longer than any is not tried") {
+    LinkedInterpreter zor;
+    const auto seam = RefusingWith(ERROR_INVALID_PARAMETER);
+    CHECK(RunAs(zor, "cmd", "StrFill('u', 256), StrFill('d', 255), StrFill('p', 256), 0") == "error 1932");
+    CHECK(std::ranges::count(logons, ';') == 1);
+
+    logons.clear();
+    for (const char* account :
+         {"StrFill('u', 257), 'd', 'p', 0", "'u', StrFill('d', 256), 'p', 0", "'u', 'd', StrFill('p', 257), 0"}) {
+        CHECK(RunAs(zor, "cmd", account) == "error 1932");
+    }
+    CHECK(logons.empty());
+}
+
 TEST_CASE("system/launch: a shortcut's target is quoted, and keeps the logon") {
     LinkedInterpreter zor;
     zor.Run(R"(ShortcutMake("C:\zor link.lnk", "C:\windows\system32\cmd.exe", "/c exit 9", "", @ICON))");

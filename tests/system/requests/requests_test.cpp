@@ -105,6 +105,11 @@ TEST_CASE("system/requests: a move at the next restart") {
     CHECK(machine.Request("30, 'a.txt', 'D:\\a.txt', 0, 0") == "error 1428|");
     CHECK(machine.Request("30, 'notepad.exe', '', 0, 0") == "error 1426|");
     CHECK(machine.Request("30, '', '', 0, 0") == "error 1426|");
+    // The system is asked for names of up to 259 characters.
+    const std::string longest = "C:\\later\\" + std::string(250, 'b');
+    CHECK(machine.Request("30, 'a.txt', '" + longest + "', 0, 0") == "1|C:\\later\\a.txt " + longest + " 5");
+    CHECK(machine.Request("30, 'a.txt', '" + longest + "b', 0, 0") == "0|");
+    CHECK(machine.Request("30, StrFill('a', 260), '', 0, 0") == "error 1426|");
     refusal = ERROR_ACCESS_DENIED;
     CHECK(machine.Request("30, 'a.txt', 'b.txt', 0, 0").starts_with("0|"));
     refusal = ERROR_CALL_NOT_IMPLEMENTED;
