@@ -217,7 +217,12 @@ constexpr const char* kFragments[] = {"(",
 
 }  // namespace
 
+// A missing window is not looked for again, nor does a pause follow a window's wait or an action on it: the
+// calls reach the same system functions, many times sooner.
 const char* const kPrelude = R"(ErrorMode(@OFF)
+IntControl(46, 0, 0, 0, 0)
+IntControl(70, 0, 0, 0, 0)
+IntControl(70, 0, 1, 0, 0)
 ChrSetCodePage(0)
 huge = StrFill("ab, ", 20000)
 longName = StrFill("n", 400)
