@@ -1,13 +1,16 @@
 // The fuzzer's inputs.
 //
-// The calls of the Arguments and Edges targets reach every built-in of the keyword table and every IntControl
-// request, but for these, which cannot run in the fuzzer's prefix:
+// The calls of the Arguments and Edges targets reach every built-in function of the keyword table and every
+// IntControl request, but for these, which cannot run in the fuzzer's prefix:
 //   - ending the session, or logging on as another user: EndSession, RunWithLogon, IntControl 66 to 69;
 //   - starting programs by name, or opening documents with their program: the Run family, ShellExecute, Print
 //     and WinHelp;
 //   - loading or calling native code that a name or a number chooses: AddExtender, DllCall, DllCallCdecl,
 //     DllLoad, DllFree, and IntControl 32, which reads and writes memory at an address;
 //   - IntControl 58, which sets the clock: under Wine, that is the machine's own.
+// The first argument of IntControl is always one of its requests, and a built-in that reads its own arguments
+// gets up to three. The functions that take a variable's name, such as Drop and VarType, and commands such as
+// Execute, are met only in mutated scripts.
 // A mutated script can spell any text, so the Script and DialogDefinition targets switch on only the built-ins
 // of kSelfContained, which touch nothing outside the interpreter. Message boxes, the About box and the system's
 // dialogs wait for a user in log mode too; the fuzzer's watchdog closes them, so those built-ins run as well.
