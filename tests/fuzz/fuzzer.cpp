@@ -156,8 +156,7 @@ public:
     void Allow(const std::vector<std::string>& names) const {
         std::string all, allowed;
         for (const KeywordRecord& keyword : BuiltinKeywords()) {
-            if ((keyword.Kind & ~kUnavailable) == kFunction && IsAlpha(keyword.Name[0]))
-                all.append(keyword.Name).append(" ");
+            if (IsBuiltinFunction(keyword)) all.append(keyword.Name).append(" ");
         }
         for (const std::string& name : names) allowed.append(name).append(" ");
         constexpr int16_t kSwitchKeywords = 24;

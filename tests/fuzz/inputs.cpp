@@ -1,14 +1,16 @@
 // The fuzzer's inputs.
 //
-// The calls of the Arguments and Edges targets reach every built-in of the keyword table and every IntControl
-// request, but for these, which cannot run in the fuzzer's prefix:
+// The calls of the Arguments and Edges targets reach every built-in function of the keyword table and every
+// IntControl request, but for these, which cannot run in the fuzzer's prefix:
 //   - ending the session, or logging on as another user: EndSession, RunWithLogon, IntControl 66 to 69;
 //   - starting programs by name, or opening documents with their program: the Run family, ShellExecute, Print
 //     and WinHelp;
 //   - loading or calling native code that a name or a number chooses: AddExtender, DllCall, DllCallCdecl,
 //     DllLoad, DllFree, and IntControl 32, which reads and writes memory at an address;
-//   - IntControl 8, which hands the script over to a host that the fuzzer does not have, and 58, which sets
-//     the clock: under Wine, that is the machine's own.
+//   - IntControl 58, which sets the clock: under Wine, that is the machine's own.
+// The first argument of IntControl is always one of its requests, and a built-in that reads its own arguments
+// gets up to three. The functions that take a variable's name, such as Drop and VarType, and commands such as
+// Execute, are met only in mutated scripts.
 // A mutated script can spell any text, so the Script and DialogDefinition targets switch on only the built-ins
 // of kSelfContained, which touch nothing outside the interpreter. Message boxes, the About box and the system's
 // dialogs wait for a user in log mode too; the fuzzer's watchdog closes them, so those built-ins run as well.
@@ -80,11 +82,7 @@ constexpr std::string_view kStayOut[] = {
     "runiconwait", "runshell",     "runwait", "runzoom",      "runzoomwait", "shellexecute", "print",
     "winhelp",     "addextender",  "dllcall", "dllcallcdecl", "dllload",     "dllfree",
 };
-constexpr int32_t kStayOutRequests[] = {8, 32, 58, 66, 67, 68, 69};
-
-bool IsBuiltinFunction(const KeywordRecord& keyword) {
-    return (keyword.Kind & ~kUnavailable) == kFunction && IsAlpha(keyword.Name[0]);
-}
+constexpr int32_t kStayOutRequests[] = {32, 58, 66, 67, 68, 69};
 
 /// The built-ins that look for a file with a bare name in the Windows folder.
 bool IsProfileBuiltin(std::string_view name) {
@@ -222,7 +220,12 @@ constexpr const char* kFragments[] = {"(",
 
 }  // namespace
 
+// A missing window is not looked for again, nor does a pause follow a window's wait or an action on it: the
+// calls reach the same system functions, many times sooner.
 const char* const kPrelude = R"(ErrorMode(@OFF)
+IntControl(46, 0, 0, 0, 0)
+IntControl(70, 0, 0, 0, 0)
+IntControl(70, 0, 1, 0, 0)
 ChrSetCodePage(0)
 huge = StrFill("ab, ", 20000)
 longName = StrFill("n", 400)
@@ -244,6 +247,7 @@ staleBuffer = BinaryAlloc(1)
 BinaryFree(staleBuffer)
 tag = BinaryTagFind(BinaryTagInit(buffer, "<", ">"))
 FilePut("a.txt", "one,two" : @CRLF : "three")
+FilePut("a.ini", "[s]" : @CRLF : "k=v" : @CRLF)
 FilePut("open.tmp", huge)
 file = FileOpen("open.tmp", "READ")
 staleFile = FileOpen("a.txt", "READ")
@@ -252,6 +256,10 @@ regKey = RegCreateKey(@REGCURRENT, "Software\ZorFuzz")
 staleKey = RegOpenKey(@REGCURRENT, "Software\ZorFuzz")
 RegCloseKey(staleKey)
 )";
+
+bool IsBuiltinFunction(const KeywordRecord& keyword) {
+    return (keyword.Kind & ~kUnavailable) == kFunction && IsAlpha(keyword.Name[0]);
+}
 
 std::vector<std::string> SelfContainedBuiltins() {
     std::vector<std::string> names;
@@ -367,20 +375,18 @@ namespace {
 
 // The edges: for each type of argument, the values at which system functions are known to break. Texts come
 // at the lengths that matter to Windows (a path, a path in UTF-16 bytes, a counted UTF-16 string, a 16-bit
-// length), with and without backslashes, in the work folder, and in UTF-16.
+// length), each plain and with backslashes, in ANSI and in UTF-16, and some in the work folder.
 std::vector<std::string> TextEdges() {
+    std::vector<int> lengths{259, 260, 261, 262};
+    for (int length = 520; length <= 540; ++length) lengths.push_back(length);
+    lengths.insert(lengths.end(), {1024, 2048, 2049, 2050, 32767, 32768, 32769, 65535, 65536, 65537, 70000});
     std::vector<std::string> edges{R"("")"};
-    for (int length : {259,  260,  261,  262,   520,   525,   530,   535,   540,   1024,
-                       2048, 2049, 2050, 32767, 32768, 32769, 65535, 65536, 65537, 70000})
-        edges.push_back(Format("StrFill('x', %d)", length));
-    for (int length : {260, 261, 531, 1024, 2049, 32768, 65537, 70000})
-        edges.push_back(Format("StrFill('a\\', %d)", length));
+    for (const char* piece : {"'x'", "'a\\'", "wideLetter", "wideLetter : '\\'"}) {
+        for (int length : lengths) edges.push_back(Format("StrFill(%s, %d)", piece, length));
+    }
     constexpr int kWorkFolder = 13;  // C:\fuzz\work\ .
     for (int length : {259, 260, 262, 530, 540, 2049, 32768, 65537})
         edges.push_back(Format("'C:\\fuzz\\work\\' : StrFill('n', %d)", length - kWorkFolder));
-    for (int length : {260, 261, 530, 1024, 2049, 32767, 32769, 65536, 70000})
-        edges.push_back(Format("StrFill(wideLetter, %d)", length));
-    for (int length : {261, 2050}) edges.push_back(Format("StrFill(wideLetter : '\\', %d)", length));
     for (int length : {261, 32769}) edges.push_back(Format("StrFill(wide, %d)", length));
     return edges;
 }
@@ -487,8 +493,12 @@ std::string Generator::Other(std::string_view name, size_t index, ArgTypeCode ty
         case ArgTypeCode::Integer: return blank ? "0" : index == 0 && TakesHandle(name) ? LiveHandle(name) : "1";
         case ArgTypeCode::Float: return blank ? "0.0" : "1.0";
         case ArgTypeCode::Array: return blank ? "emptyList" : "list";
-        // Sources tend to come before targets, and files before folders.
-        default: return blank ? R"("")" : index == 0 ? R"(".\a.txt")" : R"(".\sub")";
+        // A profile built-in takes its file last: each of its texts names an INI file, so that the file opens.
+        // Elsewhere sources tend to come before targets, and files before folders.
+        default:
+            if (blank) return R"("")";
+            if (IsProfileBuiltin(name)) return R"(".\a.ini")";
+            return index == 0 ? R"(".\a.txt")" : R"(".\sub")";
     }
 }
 

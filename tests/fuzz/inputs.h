@@ -51,6 +51,8 @@ using Corpus = std::map<std::string, std::vector<std::string>>;
 /// Makes the variables that the calls of Target::Arguments and Target::Edges use.
 extern const char* const kPrelude;
 
+/// Whether the keyword is a built-in function that a script calls by its name.
+bool IsBuiltinFunction(const KeywordRecord& keyword);
 /// The lower-case names of the built-ins that a mutated script may call, in the order of the keyword table.
 std::vector<std::string> SelfContainedBuiltins();
 /// The lower-case names of the built-ins that the generated calls reach: all but those that cannot run here.
