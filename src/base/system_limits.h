@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <type_traits>
 
 namespace zor {
 
@@ -22,9 +21,6 @@ constexpr size_t kMaxLongText = 32'766;
 /// A registry key's own name (one step of a path), and a value's name.
 constexpr size_t kMaxRegistryKeyName = 255;
 constexpr size_t kMaxRegistryValueName = 16'383;
-/// A file name for the functions of either character type; only the UTF-16 ones take the "\\?\" prefix.
-template <typename Char>
-constexpr size_t kMaxPathFor = std::is_same_v<Char, char> ? kMaxPath : kMaxLongText;
 /// A window class name, with its terminator in 256.
 constexpr size_t kMaxClassName = 255;
 

@@ -3,7 +3,6 @@
 
 #include "base/file_io.h"
 #include "base/random.h"
-#include "base/system_limits.h"
 #include "base/system_message.h"
 #include "diagnostics/dumps.h"
 #include "diagnostics/messages.h"
@@ -23,7 +22,6 @@ namespace zor {
 namespace {
 
 void WriteHeapToFile(const InterpreterContext& context, Text<char> path) {
-    if (path.size() > kMaxPath) return;
     const auto bytes = context.Heap.Bytes();
     if (const OwnedHandle file = OpenFileHandle(path, GENERIC_WRITE, 0, CREATE_ALWAYS))
         WriteFileBytes(file.get(), bytes.data(), bytes.size());

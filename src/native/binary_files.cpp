@@ -2,7 +2,6 @@
 #include <charconv>
 
 #include "base/file_io.h"
-#include "base/system_limits.h"
 #include "native/binary_buffer.h"
 
 namespace zor {
@@ -13,7 +12,6 @@ constexpr int32_t kToEndOfFile = -1;
 
 template <typename Char>
 OwnedHandle OpenBinaryFile(InterpreterContext& context, Text<Char> name, DWORD access, DWORD creation) {
-    if (name.size() > kMaxPathFor<Char>) return context.Fail(Error::FileOpenFailed);
     const CriticalErrorsHidden hidden;
     const DWORD share = access == GENERIC_READ ? context.Settings.ReadShareMode : context.Settings.WriteShareMode;
     OwnedHandle file = OpenFileHandle(name, access, share, creation);

@@ -23,7 +23,8 @@ OwnedModule* FindEntry(InterpreterContext& context, HMODULE module) {
 std::string DoDllLoad(InterpreterContext& context, Text<char> file) {
     OwnedModule* entry = FindEntry(context, nullptr);
     if (!entry) return context.Fail(Error::TooManyDllLoads);
-    if (file.size() > kMaxPath) return context.Fail(Error::DllNotFound);
+    // The system answers a longer name with a code other than "not found", if it answers safely at all.
+    if (file.size() > kMaxPath) return context.Fail(Error::DllNotLoadable);
     auto [module, error] = LoadQuietly(file);
     if (!module) {
         const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_DLL_NOT_FOUND;

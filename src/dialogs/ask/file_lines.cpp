@@ -1,6 +1,6 @@
 #include "dialogs/ask/file_lines.h"
 
-#include "base/system_limits.h"
+#include "base/file_io.h"
 
 namespace zor {
 namespace {
@@ -49,7 +49,7 @@ wchar_t TakeByteOrderMark(HANDLE file) {
 
 template <typename Char>
 bool ForEachFileLine(const InterpreterContext& context, Text<Char> path, const std::function<void(Text<Char>)>& take) {
-    if (path.size() > kMaxPathFor<Char>) return false;
+    if (!FitsFileFunctions<Char>(path)) return false;
     const OwnedHandle file(ForChar<Char>(CreateFileA, CreateFileW)(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;

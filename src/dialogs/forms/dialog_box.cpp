@@ -1,6 +1,5 @@
 // DialogBox: the form that is drawn as a text file.
 #include "base/paths.h"
-#include "base/system_limits.h"
 #include "dialogs/dialog_tools.h"
 #include "dialogs/forms/box_template.h"
 #include "dialogs/forms/classes.h"
@@ -131,7 +130,6 @@ private:
 };
 
 bool ReadTemplate(InterpreterContext& context, Text<char> name, BoxTemplate& picture) {
-    if (name.size() > kMaxPath) return context.Fail(Error::BoxTemplateUnreadable);
     const std::string path = FindFileOnPath(name).value_or("");
     const OwnedHandle file(
         CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
