@@ -4,6 +4,7 @@
 #include <cderr.h>
 #include <commdlg.h>
 
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "files/directories.h"
 #include "files/names.h"
@@ -60,11 +61,19 @@ String<Char> ShortFormOf(const String<Char>& path) {
     return length > 0 && length < MAX_PATH ? String<Char>(shortPath) : path;
 }
 
+/// The folder that the dialog opens in; none when the dialog cannot take it. Wine's dialog reads the full
+/// path of an existing folder, with "\*" behind it, into MAX_PATH characters, and when that does not fit
+/// it writes through a pointer that was never set (Windows promises nothing past MAX_PATH either). So the
+/// full path, which follows from the current directory when the folder is relative or not given, must leave
+/// room for those two characters, whether or not the folder exists: Wine finds a file by the first 255 bytes
+/// of a longer name.
 template <typename Char>
-String<Char> InitialFolder(View<Char> given, Asking asking) {
-    constexpr size_t kRootLength = 3;
-    String<Char> folder = given.empty() ? GetCurDir<Char>() : String<Char>(Cut(given, MAX_PATH - 1));
+std::optional<String<Char>> InitialFolder(View<Char> given, Asking asking) {
+    constexpr size_t kRootLength = 3, kLongestFullPath = kMaxPath - 2;
+    String<Char> folder = given.empty() ? GetCurDir<Char>() : String<Char>(Cut(given, kMaxPath));
     if (folder.size() > kRootLength) folder.resize(WithoutSeparator<Char>(folder).size());
+    const DWORD needed = ForChar<Char>(GetFullPathNameA, GetFullPathNameW)(folder.c_str(), 0, nullptr, nullptr);
+    if (!folder.empty() && (needed == 0 || needed - 1 > kLongestFullPath)) return std::nullopt;
     return asking == Asking::OpenSeveral && !Platform.HasNewShell ? ShortFormOf(folder) : folder;
 }
 
@@ -109,8 +118,10 @@ String<Char> DoAskFileName(InterpreterContext& context, Text<Char> title, Text<C
     if (asking > Asking::SaveWithoutQuestion) return context.Fail(Error::FileDialogFlag);
     const auto filter = FilterOf(types);
     if (!filter) return context.Fail(Error::FileDialogTypes);
+    const auto folder = InitialFolder(givenFolder, asking);
+    if (!folder) return context.Fail(Error::FileDialogFailed);
     // Copies, because script code that runs while the dialog is open can move the arguments' texts.
-    const String<Char> folder = InitialFolder(givenFolder, asking), caption(title), proposal(defaultName);
+    const String<Char> caption(title), proposal(defaultName);
     std::array<Char, kNamesRoom + 2> names;
 
     TypeForChar<Char, OPENFILENAMEA, OPENFILENAMEW> request{};
@@ -120,7 +131,7 @@ String<Char> DoAskFileName(InterpreterContext& context, Text<Char> title, Text<C
     request.nFilterIndex = 1;
     request.lpstrFile = names.data();
     request.nMaxFile = kNamesRoom;
-    request.lpstrInitialDir = folder.c_str();
+    request.lpstrInitialDir = folder->c_str();
     request.lpstrTitle = caption.c_str();
     request.lpfnHook = FileDlgHookProc;
     request.Flags = DialogFlags(asking);
