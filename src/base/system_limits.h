@@ -23,5 +23,8 @@ constexpr size_t kMaxRegistryKeyName = 255;
 constexpr size_t kMaxRegistryValueName = 16'383;
 /// A window class name, with its terminator in 256.
 constexpr size_t kMaxClassName = 255;
+/// A computer's or a domain's DNS name. The NetBIOS names of the older systems are shorter still, and the system
+/// itself refuses a longer one of those.
+constexpr size_t kMaxDnsName = 255;
 
 }  // namespace zor

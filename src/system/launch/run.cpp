@@ -25,15 +25,15 @@ std::optional<int> ShowCommandOf(DisplayMode display) {
     return std::nullopt;
 }
 
-/// The longest user name and password of an account, and a DNS domain's name.
-constexpr size_t kMaxAccountName = 256, kMaxPassword = 256, kMaxDomainName = 255;
+/// The longest user name and password of an account.
+constexpr size_t kMaxAccountName = 256, kMaxPassword = 256;
 
 /// A program is started with a command line of its own, and in a current folder that the system holds in
 /// MAX_PATH characters. A longer one is refused before any attempt, as the attempts would refuse it.
 template <typename Char>
 bool FitsLaunch(Text<Char> program, Text<Char> directory, const Credentials* logon) {
     if (program.size() > kMaxCommandLine || directory.size() > kMaxPath) return false;
-    return !logon || (logon->User.size() <= kMaxAccountName && logon->Domain.size() <= kMaxDomainName &&
+    return !logon || (logon->User.size() <= kMaxAccountName && logon->Domain.size() <= kMaxDnsName &&
                       logon->Password.size() <= kMaxPassword);
 }
 

@@ -1,6 +1,7 @@
 // Facts about the machine, its network and its memory, and the versions of the host and the engine.
 #include "system/machine/system_info.h"
 
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "engine/services.h"
 #include "engine/texts.h"
@@ -11,9 +12,6 @@ namespace zor {
 namespace {
 
 constexpr char kKernel[] = "KERNEL32.DLL";
-
-/// A DNS name; the NetBIOS name of the older systems is shorter still, and refused by the system itself.
-constexpr size_t kMaxComputerName = 255;
 
 /// Scripts name a COMPUTER_NAME_FORMAT by adding this.
 constexpr int32_t kNameFormatBase = 100;
@@ -160,7 +158,7 @@ std::string DoVersionDll() {
 template <typename Char>
 bool DoComputerNameSet(InterpreterContext& context, Text<Char> name, int32_t number) {
     if (name.empty()) return false;
-    if (name.size() > kMaxComputerName) return context.Fail(Error::ComputerNameSetFailed);
+    if (name.size() > kMaxDnsName) return context.Fail(Error::ComputerNameSetFailed);
     bool changed = false;
     if (Platform.IsWin2000OrLater) {
         const auto format = number == 0

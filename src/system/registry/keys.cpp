@@ -80,8 +80,7 @@ bool DoRegOpenFlags(InterpreterContext& context, RegistryView view) {
 }
 
 HKEY DoRegConnect(InterpreterContext& context, Text<char> computer, HKEY root) {
-    // Two backslashes and a DNS name.
-    constexpr size_t kMaxComputer = 2 + 255;
+    constexpr size_t kMaxComputer = 2 + kMaxDnsName;  // two backslashes first
     if (computer.size() > kMaxComputer) return context.Fail(Error::RegBadComputerName);
     HKEY remote = nullptr;
     const LSTATUS status = RegConnectRegistryA(computer.c_str(), root, &remote);
