@@ -10,7 +10,15 @@ struct HostSession {
     std::function<void()> OnEcho;
     std::unique_ptr<zorhost::Interpreter> Host;
 
-    explicit HostSession(const zorhost::Interpreter::Options& options = {}) {
+    /// A smaller heap than the console host's: the tests hold several interpreters at once, and an emulated
+    /// 32-bit process has little address space left after the many earlier tests of the same process.
+    static zorhost::Interpreter::Options TestOptions() {
+        zorhost::Interpreter::Options options;
+        options.HeapReserve = 32 << 20;
+        return options;
+    }
+
+    explicit HostSession(const zorhost::Interpreter::Options& options = TestOptions()) {
         const auto print = [this](std::string_view text) {
             Printed.append(text).append("|");
             if (OnEcho) OnEcho();
