@@ -6,8 +6,6 @@ namespace zor {
 namespace {
 
 constexpr DWORD kAnyServer = CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
-/// The longest name of a machine on the network, as DNS allows it.
-constexpr size_t kMaxServerName = 255;
 
 /// OLE is never uninitialised: objects can outlive an interpreter, and the only later moment, the unloading of
 /// the DLL, is under the loader lock.
@@ -43,7 +41,7 @@ HRESULT FindClass(const wchar_t* progId, FoundObject& found) {
 }
 
 HRESULT CreateOnServer(std::wstring server, FoundObject& found) {
-    if (server.size() > kMaxServerName) return HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
+    if (server.size() > kMaxDnsName) return HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
     const auto create = SystemFunction<decltype(CoCreateInstanceEx)>("OLE32.DLL", "CoCreateInstanceEx");
     if (!create) return E_NOTIMPL;
     COSERVERINFO where{0, server.data(), nullptr, 0};
