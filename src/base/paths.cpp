@@ -229,6 +229,13 @@ bool ExistsAsNamed(Text<Char> name) {
 }
 
 template <typename Char>
+bool ShowsAsMade(Text<Char> name, EntryKind kind) {
+    const auto attributes = GetAttributes(name);
+    if (!attributes) return IsAccessError(GetLastError());
+    return ((*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == (kind == EntryKind::Directory);
+}
+
+template <typename Char>
 std::optional<String<Char>> FindFileOnPath(Text<Char> name) {
     if (Trim(name).empty()) return std::nullopt;
     if (SplitPath(name).Folder.empty()) {
@@ -279,8 +286,10 @@ bool CreateDirPath(View<Char> path) {
         const size_t end = EndOfComponent(path, start);
         if (end == start) return false;
         const String<Char> level(path.substr(0, end));
-        if (!DirExists<Char>(level) && !ForChar<Char>(CreateDirectoryA, CreateDirectoryW)(level.c_str(), nullptr))
+        if (!DirExists<Char>(level) && !(ForChar<Char>(CreateDirectoryA, CreateDirectoryW)(level.c_str(), nullptr) &&
+                                         ShowsAsMade<Char>(level, EntryKind::Directory))) {
             return false;
+        }
         start = end + 1;
     }
     return true;
@@ -309,6 +318,7 @@ bool FitsProfileFileName(Text<char> name) {
     template String<Char> AppendAllFilesMask(View<Char>);            \
     template String<Char> MapTargetName(View<Char>, View<Char>);     \
     template bool ExistsAsNamed(Text<Char>);                         \
+    template bool ShowsAsMade(Text<Char>, EntryKind);                \
     template std::optional<String<Char>> FindFileOnPath(Text<Char>); \
     template FileAvailability TestFileOnPath(Text<Char>);            \
     template bool DirExists(View<Char>);                             \

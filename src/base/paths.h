@@ -115,6 +115,14 @@ bool FileExists(Text<Char> name) {
 template <typename Char>
 bool ExistsAsNamed(Text<Char> name);
 
+enum class EntryKind { File, Directory };
+
+/// Whether a name that the system has just reported as made shows as an entry of that kind. Under Wine the
+/// answer can be success with nothing made, for a device's name, a folder that is not there or a read-only disk.
+/// What cannot be examined for lack of access counts as made.
+template <typename Char>
+bool ShowsAsMade(Text<Char> name, EntryKind kind);
+
 enum class FileAvailability { Missing, Readable, InUse };
 
 /// FindFileOnPath with the open test: a file that cannot be read, unless it is only in use, is missing.

@@ -1,5 +1,6 @@
 // A whole file as one text, and new temporary files.
 #include "base/file_io.h"
+#include "base/paths.h"
 #include "engine/builtin.h"
 #include "files/messages.h"
 
@@ -93,8 +94,10 @@ String<Char> DoFileCreateTemp(InterpreterContext& context, Text<Char> prefix) {
     Char folder[kMaxTextLength + 1], name[kMaxTextLength + MAX_PATH];
     const DWORD length = ForChar<Char>(GetTempPathA, GetTempPathW)(std::size(folder), folder);
     if (length == 0 || length >= std::size(folder)) return context.Fail(Error::NoTempPath);
-    if (!ForChar<Char>(GetTempFileNameA, GetTempFileNameW)(folder, prefix.c_str(), 0, name))
+    if (!ForChar<Char>(GetTempFileNameA, GetTempFileNameW)(folder, prefix.c_str(), 0, name) ||
+        !ShowsAsMade<Char>(name, EntryKind::File)) {
         return context.Fail(Error::TempFileNotCreated);
+    }
     return name;
 }
 
