@@ -105,11 +105,20 @@ bool LineReport::Finish(InterpreterContext& context, const Value& value) {
     return true;
 }
 
-LineReport CallReport(const InterpreterContext& context, StatementClass kind, bool entering) {
+LineReport CallReport(const InterpreterContext& context, StatementClass kind) {
     LineReport call;
     call.Text = context.Run.CurrentLine;
     call.Statement.Class = kind;
-    call.Statement.Outcome = entering;
+    call.Statement.Outcome = true;
+    return call;
+}
+
+LineReport ReturnReport(const InterpreterContext& context, StatementClass kind, int32_t carried) {
+    LineReport call = CallReport(context, kind);
+    call.Statement.Outcome = false;
+    call.ErrorNumber = context.Errors.LastErrorNumber;
+    call.CarriedError = carried;
+    call.UserErrorText = context.Errors.UserErrorText;
     return call;
 }
 

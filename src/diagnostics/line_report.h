@@ -29,9 +29,12 @@ struct LineReport {
     bool Finish(InterpreterContext& context, const Value& value);
 };
 
-/// The line now running as it calls a function or a file, or gets control back. The line's own value and error
-/// are told in its own report, when it ends.
-LineReport CallReport(const InterpreterContext& context, StatementClass kind, bool entering);
+/// The line now running as it calls a function or a file. The line's own value and error are told in its own
+/// report, when it ends.
+LineReport CallReport(const InterpreterContext& context, StatementClass kind);
+/// The same line as it gets control back, with the error of the last line that the callee ran, so that a trace
+/// that did not follow the callee still tells why it failed. `carried` is what stood behind that error.
+LineReport ReturnReport(const InterpreterContext& context, StatementClass kind, int32_t carried);
 
 /// What the trace and the debugger are about to tell of the code now running. A called file or function has
 /// its own, so that the lines that it runs never mix with the line that called it.

@@ -79,10 +79,21 @@ void ObserveEndOfText(InterpreterContext& context, bool structureLeftOpen) {
     if (IsInMainScript(context)) DebugEndOfJob(context, ReportsOf(context).Stepped);
 }
 
-void ObserveCall(InterpreterContext& context, StatementClass kind, bool entering) {
-    const LineReport call = CallReport(context, kind, entering);
+namespace {
+
+void TellOfCall(InterpreterContext& context, const LineReport& call) {
     if (IsTracing(context)) WriteTraceRecord(context, TraceRecord::Call, call);
     DebugCall(context, call);
+}
+
+}  // namespace
+
+void ObserveCall(InterpreterContext& context, StatementClass kind) {
+    TellOfCall(context, CallReport(context, kind));
+}
+
+void ObserveReturn(InterpreterContext& context, StatementClass kind, int32_t carried) {
+    TellOfCall(context, ReturnReport(context, kind, carried));
 }
 
 void ObserveErrorModeChange(InterpreterContext& context) {

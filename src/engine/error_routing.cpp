@@ -97,6 +97,8 @@ bool CallHandlerUdf(InterpreterContext& context, ErrorHandler& handler) {
     if (array && array->Flags == kArray) argument.SetCopy(*array);
     {
         const Restore lastError(context.Errors.LastErrorNumber);
+        // What fails in the handler has details of its own; the error's stay for the box, if it declines.
+        const Restore details(context.Errors.ExtraErrorInfo, {});
         InvokeUdf(context, *index, result, {&argument, 1}, CallSite::ErrorHandler);
     }
 
@@ -150,15 +152,17 @@ bool ScriptGoesOn(InterpreterContext& context, RunningLine& line) {
     const Severity severity = SeverityOf(context.ErrorNumber);
     const bool described = consult || declined;
     if (errors.Mode == ErrorMode::Off && severity == Severity::Minor && !described) FillErrorArray(context, true);
-    const bool goesOn = ShowErrorDialog(context, context.Run.CurrentLine, context.ErrorNumber, severity);
-    errors.ExtraErrorInfo.clear();
-    return goesOn;
+    return ShowErrorDialog(context, context.Run.CurrentLine, context.ErrorNumber, severity);
 }
 
 }  // namespace
 
 RunResult RouteError(InterpreterContext& context, RunningLine& line) {
-    if (!ScriptGoesOn(context, line)) return RunResult::Stop;
+    return ScriptGoesOn(context, line) ? GoOnAfterError(context, line) : RunResult::Stop;
+}
+
+RunResult GoOnAfterError(InterpreterContext& context, RunningLine& line) {
+    context.Errors.ExtraErrorInfo.clear();
     if (line.FailedLoop) line.FailedLoop->SkipBits = kSkipBranch;
     return RunResult::GoOn;
 }

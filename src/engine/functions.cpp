@@ -24,6 +24,8 @@ public:
           assignment_(context.Run.PendingAssignment),
           statement_(context.Statement),
           scope_(context.Scope, {}) {
+        // Until the callee's first line has run, no line of its own has an error, whatever the caller's last had.
+        context.Errors.LastErrorNumber = Error::None;
         context.Scope.IfResult = scope_.saved().IfResult;
         context.Scope.UdfIndexApplies = isFunction;
         context.Scope.SavedTraceMode = scope_.saved().Trace;
@@ -114,17 +116,23 @@ void FinishCall(InterpreterContext& context, RunResult outcome, MessageId carrie
     context.Fail(carrier);
 }
 
+struct CalleeEnd {
+    RunResult Outcome;
+    int32_t CarriedError;  // as the callee's last line left it, before the call's carrier code took its place
+};
+
 /// Runs the text that `load` gives, inside the Call frame that has just been pushed.
 template <typename Load>
-RunResult RunCalledText(InterpreterContext& context, Load load, Value& result) {
+CalleeEnd RunCalledText(InterpreterContext& context, Load load, Value& result) {
     std::optional<ScriptBuffer> buffer;  // outlives the frames and positions that point into it
     const CalleeScope scope(context, context.Run.CallDepth, false);
     const RunResult outcome = Guarded(context, [&] {
         std::optional<std::string> text = load();
         return text ? RunScriptBuffer(context, buffer.emplace(std::move(*text)), result) : RunResult::Stop;
     });
+    const CalleeEnd end{outcome, context.Errors.CarriedError};
     FinishCall(context, outcome, Error::FromCall, result);
-    return outcome;
+    return end;
 }
 
 bool BindParameters(InterpreterContext& context, const UdfRecord& function, std::span<Value> arguments) {
@@ -170,18 +178,19 @@ void Invoke(InterpreterContext& context, size_t index, Value& result, CallSite s
         NotifyFileChange(context, Passage::Entering);
     }
     const Restore udf(context.Run.CurrentUdf, static_cast<uint16_t>(index));
-    if (IsObserved(context)) ObserveCall(context, StatementClass::UdfCall, true);
+    if (IsObserved(context)) ObserveCall(context, StatementClass::UdfCall);
 
     bool bound = false;
     const RunResult outcome = RunInFrame(context, *function, result, [&] {
         bound = bind(*function);
         return bound ? body(*function) : RunResult::Stop;
     });
+    const int32_t carried = context.Errors.CarriedError;
     if (bound) FinishCall(context, outcome, Error::FromFunction, result);
 
     file.reset();
     if (otherFile) NotifyFileChange(context, PassageOf(outcome));
-    if (IsObserved(context)) ObserveCall(context, StatementClass::UdfCall, false);
+    if (IsObserved(context)) ObserveReturn(context, StatementClass::UdfCall, carried);
 }
 
 }  // namespace
@@ -248,21 +257,21 @@ Value DoCall(InterpreterContext& context, Text<char> file, Text<Char> parameters
     if (!path) return context.Fail(Error::CallFileNotFound);
     if (!PushCallFrame(context, FrameTag::Call, CallSite::Script)) return result;
 
-    RunResult outcome;
+    CalleeEnd end{};
     {
         const Restore currentFile(context.Run.CurrentScriptFile, *path);
         NotifyFileChange(context, Passage::Entering);
         NotifyCall(context, *path, Passage::Entering);
-        if (IsObserved(context)) ObserveCall(context, StatementClass::Call, true);
+        if (IsObserved(context)) ObserveCall(context, StatementClass::Call);
 
-        outcome = RunCalledText(
+        end = RunCalledText(
             context, [&] { return LoadScriptFile(context, *path); }, result);
     }
-    NotifyFileChange(context, PassageOf(outcome));
-    NotifyCall(context, *path, PassageOf(outcome));
+    NotifyFileChange(context, PassageOf(end.Outcome));
+    NotifyCall(context, *path, PassageOf(end.Outcome));
     if (IsObserved(context)) {
         const Restore calledFile(context.Run.CurrentScriptFile, *path);
-        ObserveCall(context, StatementClass::Call, false);
+        ObserveReturn(context, StatementClass::Call, end.CarriedError);
     }
     return result;
 }

@@ -59,6 +59,7 @@ void ResetRunState(InterpreterContext& context, std::shared_ptr<ScriptBuffer> sc
     context.Scope.LastLines.reset();  // of another run, whose lines are not this one's
     context.Errors.Mode = ErrorMode::Cancel;
     context.Errors.HandledError = Error::None;
+    context.Errors.ExtraErrorInfo.clear();  // of the error that ended the last run, which the host has had
     context.Settings.ButtonNameOverrides = {};
 }
 
@@ -107,12 +108,14 @@ bool RunHostScript(InterpreterContext& context, HWND window, HGLOBAL script, Zor
     // A host may start a script from inside another, which must find its own state again afterwards.
     const auto outerRun = context.ActiveRuns > 0 ? std::make_unique<Restore<RunState>>(context.Run) : nullptr;
     const auto outerScope = outerRun ? std::make_unique<Restore<ScopeState>>(context.Scope) : nullptr;
-    const ScopeExit resumeOuter([&, host = context.Host, mode = context.Errors.Mode, error = context.ErrorNumber] {
+    const ScopeExit resumeOuter([&, host = context.Host, mode = context.Errors.Mode, error = context.ErrorNumber,
+                                 details = context.Errors.ExtraErrorInfo] {
         if (!outerRun) return;
         SetHostWindow(context, host.HostWindow);
         BindHost(context, host.Callback, host.Keywords.data());
         context.Errors.Mode = mode;
         context.ErrorNumber = error;
+        context.Errors.ExtraErrorInfo = details;
     });
 
     SetHostWindow(context, window);

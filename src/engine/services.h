@@ -81,8 +81,11 @@ bool ObserveLineStart(InterpreterContext& context);
 void ObserveLineResult(InterpreterContext& context, const Value& value, bool ended);
 /// After the text of a script, a called file or a function ran out.
 void ObserveEndOfText(InterpreterContext& context, bool structureLeftOpen);
-/// In the caller's scope, on either side of a UdfCall or a Call. CurrentUdf or CurrentScriptFile names the callee.
-void ObserveCall(InterpreterContext& context, StatementClass kind, bool entering);
+/// In the caller's scope, before and after a UdfCall or a Call. CurrentUdf or CurrentScriptFile names the callee.
+void ObserveCall(InterpreterContext& context, StatementClass kind);
+/// The return tells the error of the callee's last line: LastErrorNumber and UserErrorText still hold it, and
+/// `carried` is what CarriedError held then, before the call's carrier code took its place.
+void ObserveReturn(InterpreterContext& context, StatementClass kind, int32_t carried);
 void ObserveErrorModeChange(InterpreterContext& context);
 /// Before the tokenizer looks for a keyword at the parse pointer. Called while ObserveLookups is set.
 void ObserveKeywordLookup(InterpreterContext& context);

@@ -1,5 +1,6 @@
 #include "engine/statements.h"
 
+#include "engine/error_routing.h"
 #include "engine/errors.h"
 #include "engine/evaluator.h"
 #include "engine/functions.h"
@@ -117,8 +118,7 @@ private:
             return context_.Fail(Error::FromCall);
         }
         context_.ClearError();
-        if (line_.FailedLoop) line_.FailedLoop->SkipBits = kSkipBranch;
-        return RunResult::GoOn;
+        return GoOnAfterError(context_, line_);
     }
 
     RunResult Structure(Token token) {

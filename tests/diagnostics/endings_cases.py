@@ -25,5 +25,18 @@ def cases():
     yield Case("errors only", 'DebugTrace(2, "t.txt")\nlong = StrFill("x", 99999)\nErrorEvent(-2, 7007, "mine")\n', error=7007,
                check=trace_holds("Error Dump Initialized", r"\nErrorEvent\(", r"TERMINAL USER-DEFINED ERROR=>7007 \(mine\)",
                                  r"\nlong           x{255}\n"))
+    bad = "#DefineFunction Bad(v)\nw = nosuchvar + 1\nReturn w\n#EndFunction\n"
+    uninitialized = r"ZOR ERROR SUPPRESSED =>3052 \(Uninitialized variable, undefined function, or unquoted string\)\n"
+    untraced = 'DebugTrace(104, "1")\nDebugTrace(10, "t.txt")\n'
+    yield Case("a function that failed returns with the error of its line", bad + untraced + "r = Bad(1)\n", error=3052,
+               check=trace_holds(r"\nRETURNING FROM UDF \(bad\)\n\n" + uninitialized,
+                                 r"\nr = Bad\(1\) ?\nVALUE INT => 0\n\nTERMINAL UDF ERROR OCCURRED -- JOB EXITING=>9015\n"))
+    yield Case("a called file that failed returns with the error of its line", untraced + 'Call("bad.qrt", "")\n',
+               files={"bad.qrt": "w = nosuchvar + 1\n"}, error=3052,
+               check=trace_holds(r"\nRETURNING FROM SCRIPT \([^)\n]*bad\.qrt\)\n\n" + uninitialized, "END OF JOB"))
+    yield Case("a function returns with the number behind its line's carried error",
+               '#DefineFunction Raise()\nErrorEvent(-2, 7002, "mine")\n#EndFunction\n' + untraced + "r = Raise()\n",
+               error=7002, check=trace_holds(r"\nRETURNING FROM UDF \(raise\)\n\nUSER-DEFINED ERROR SUPPRESSED =>7002 \(mine\)\n",
+                                             "TERMINAL UDF ERROR OCCURRED -- JOB EXITING=>9015"))
     yield Case("keyword lookups", 'DebugTrace(1, "t.txt")\nIntControl(71, 2, 1, 0, 0)\nBeep\n',
                check=trace_holds("NKEYTOKENS:           625\n", "lpBDS->prog:          Beep"))
