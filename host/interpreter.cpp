@@ -18,7 +18,7 @@ enum HostFunction { kReserved, kVersion, kEcho };
 constexpr KeywordRecord kKeywords[] = {
     {1000 + kReserved, ZOR_KEYWORD_FUNCTION, 0, 0, 9, "?reserved"},
     {1000 + kVersion, ZOR_KEYWORD_FUNCTION, 0, 0, 8, "?version"},
-    {1000 + kEcho, ZOR_KEYWORD_FUNCTION, ZOR_ARG_ANSI, 1, 4, "echo"},
+    {1000 + kEcho, ZOR_KEYWORD_FUNCTION, ZOR_ARG_TEXT, 1, 4, "echo"},
     {},
 };
 
@@ -208,8 +208,15 @@ int32_t __stdcall Interpreter::Callback(HWND, HINSTANCE, uint32_t, int32_t reque
         result.Flags = ZOR_VALUE_ANSI;
         result.Pointer = kHostVersion;
     } else if (request == kEcho && running_) {
-        const auto* text = static_cast<const char*>(arguments[0].Pointer);
-        running_->printer_(text ? text : "");
+        // A UTF-16 text comes as it is; an ANSI text, or a number made into one, in the ANSI code page.
+        const ExtArgRecord& text = arguments[0];
+        if (!text.Pointer) {
+            running_->printer_({});
+        } else if (text.Flags & ZOR_VALUE_WIDE) {
+            running_->printer_(static_cast<const wchar_t*>(text.Pointer));
+        } else {
+            running_->printer_(Widen(static_cast<const char*>(text.Pointer)));
+        }
         result.Flags = ZOR_VALUE_INTEGER;
         result.Integer = 1;
     } else {

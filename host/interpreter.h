@@ -23,7 +23,7 @@ struct Outcome {
 class Interpreter {
 public:
     /// Receives what a script prints with Echo.
-    using Printer = std::function<void(std::string_view)>;
+    using Printer = std::function<void(std::wstring_view)>;
 
     struct Options {
         bool Dialogs = false;  // without them the engine runs in log mode

@@ -56,10 +56,12 @@ std::string RunZor(const std::string& arguments) {
 
 }  // namespace
 
-TEST_CASE("dll/console_host: arguments arrive unchanged, and output is UTF-8") {
+TEST_CASE("dll/console_host: arguments arrive unchanged, and output is UTF-8, also of a UTF-16 text") {
     const ScratchFile script("C:\\s.qrt",
-                             "Echo(param0 : '[' : param1 : '][' : param2 : '][' : param3 : ']\xE4')\nExit");
-    CHECK(RunZor(R"(s.qrt "a  b" "" "it's \"so\" `%x%`")") == "0|3[a  b][][it's \"so\" `%x%`]\xC3\xA4\r\n|");
+                             "Echo(param0 : '[' : param1 : '][' : param2 : '][' : param3 : ']\xE4')\n"
+                             "Echo(ChrHexToUnicode('2D4E8765'))\nExit");
+    CHECK(RunZor(R"(s.qrt "a  b" "" "it's \"so\" `%x%`")") ==
+          "0|3[a  b][][it's \"so\" `%x%`]\xC3\xA4\r\n\xE4\xB8\xAD\xE6\x96\x87\r\n|");
 }
 
 TEST_CASE("dll/console_host: an error goes to standard error, with status 1") {
