@@ -11,6 +11,7 @@ constexpr char kProductName[] = "ZOR";
 constexpr char kHostVersion[] = "1.0.0";
 constexpr size_t kFirstCommit = 64 << 10;
 constexpr int kLongestText = 2050;
+constexpr int kLongestDetails = 1024;
 constexpr int kOnlyAsk = -1;  // as a setting's new value
 
 // The engine itself calls the first two, so no script can spell their names.
@@ -36,6 +37,10 @@ HWND CreateHostWindow() {
     RegisterClassA(&windowClass);
     return CreateWindowA(windowClass.lpszClassName, kProductName, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                          CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, windowClass.hInstance, nullptr);
+}
+
+Outcome Failure(int error, std::string message, std::string failingLine = {}) {
+    return {false, error, std::move(message), std::move(failingLine), 0, {}};
 }
 
 bool StartsWith(std::string_view text, std::string_view lowerPrefix) {
@@ -147,7 +152,7 @@ void Interpreter::SetParameters(const std::vector<std::string>& arguments) {
 
 Outcome Interpreter::Run(std::string_view script, const std::string& path) {
     const HGLOBAL block = GlobalAlloc(GHND, script.size() + 2 * sizeof(wchar_t));
-    if (!block) return {false, 0, "Out of memory", {}, 0};
+    if (!block) return Failure(0, "Out of memory");
     script.copy(static_cast<char*>(GlobalLock(block)), script.size());
     GlobalUnlock(block);
 
@@ -159,6 +164,7 @@ Outcome Interpreter::Run(std::string_view script, const std::string& path) {
 
     Outcome outcome = Judge(started);
     if (started) outcome.LineNumber = LineNumberAt(script, path.size(), Request(ZOR_GET_LAST_LINE_OFFSET));
+    if (!outcome.Succeeded) outcome.Details = ErrorDetails();
     return outcome;
 }
 
@@ -173,7 +179,7 @@ Outcome Interpreter::Judge(bool started) const {
 
     // A refused multimedia command is the one failure whose box has no number.
     if (error >= ZOR_CODE_FROM_CALL && StartsWith(caption, "PlayMedia Error"))
-        return {false, error, std::string(caption) + ": " + line, {}, 0};
+        return Failure(error, std::string(caption) + ": " + line);
 
     const std::optional<int> loggedError = ErrorInCaption(caption);
     const bool logMode = Request(ZOR_SET_LOG_MODE, nullptr, nullptr, kOnlyAsk);
@@ -182,15 +188,16 @@ Outcome Interpreter::Judge(bool started) const {
     if (carried && logMode && !loggedError && !Request(ZOR_GET_STOP_FLAG)) return {};
 
     if (error > 0 && error < ZOR_CODE_EXIT)
-        return {false, error, std::to_string(error) + ": " + ErrorText(error), line, 0};
-    if (loggedError) return {false, *loggedError, caption, line, 0};
-    return {false,
-            error,
-            !started ? "The script could not be started"
-            : error  ? std::to_string(error) + ": The script failed"
-                     : "The script was stopped",
-            {},
-            0};
+        return Failure(error, std::to_string(error) + ": " + ErrorText(error), line);
+    if (loggedError) return Failure(*loggedError, caption, line);
+    return Failure(error, !started ? "The script could not be started"
+                          : error  ? std::to_string(error) + ": The script failed"
+                                   : "The script was stopped");
+}
+
+std::string Interpreter::ErrorDetails() const {
+    char details[kLongestDetails] = "";
+    return Request(ZOR_GET_ERROR_INFO, details, nullptr, sizeof details) ? details : "";
 }
 
 std::string Interpreter::ErrorText(int number) const {

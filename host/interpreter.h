@@ -17,7 +17,8 @@ struct Outcome {
     int ErrorNumber = 0;  // 0 when the failure has no number
     std::string Message;
     std::string FailingLine;
-    int LineNumber = 0;  // in the main script; 0 when it cannot be told
+    int LineNumber = 0;   // in the main script; 0 when it cannot be told
+    std::string Details;  // what the error box would show under its button
 };
 
 class Interpreter {
@@ -54,6 +55,7 @@ private:
     bool Start();
     Outcome Judge(bool started) const;
     std::string ErrorText(int number) const;
+    std::string ErrorDetails() const;
     static ZorEntry Callback;
 
     Printer printer_;

@@ -27,6 +27,18 @@ std::wstring FullPath(const wchar_t* name) {
     return path;
 }
 
+/// Each line of the error's details below the failing line, indented as that is. The engine puts an empty line
+/// and a line of a no-break space around its separators, which a console does without.
+std::wstring DetailLines(std::string_view details) {
+    std::wstring lines;
+    for (size_t start = 0, end; start < details.size(); start = end + 1) {
+        end = std::min(details.find('\n', start), details.size());
+        const std::string_view line = details.substr(start, end - start);
+        if (line.find_first_not_of(" \t\r\xA0") != std::string_view::npos) lines += L"\r\n    " + Widen(line);
+    }
+    return lines;
+}
+
 ExitStatus Main(std::vector<const wchar_t*> arguments) {
     Interpreter::Options options;
     options.Dialogs = !arguments.empty() && std::wstring_view(arguments[0]) == L"--dialogs";
@@ -50,7 +62,8 @@ ExitStatus Main(std::vector<const wchar_t*> arguments) {
     if (outcome.Succeeded) return kSuccess;
     const std::wstring where = outcome.LineNumber ? path + L'(' + std::to_wstring(outcome.LineNumber) + L')' : path;
     return Complain(kScriptFailed, where + L": error " + Widen(outcome.Message) +
-                                       (outcome.FailingLine.empty() ? L"" : L"\r\n    " + Widen(outcome.FailingLine)));
+                                       (outcome.FailingLine.empty() ? L"" : L"\r\n    " + Widen(outcome.FailingLine)) +
+                                       DetailLines(outcome.Details));
 }
 
 }  // namespace

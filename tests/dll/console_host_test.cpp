@@ -69,6 +69,21 @@ TEST_CASE("dll/console_host: an error goes to standard error, with status 1") {
     CHECK(RunZor("s.qrt") == "1|before\r\n|C:\\s.qrt(2): error 3062: Attempt to divide by zero\r\n    x = 1 / 0\r\n");
 }
 
+TEST_CASE("dll/console_host: an error's details follow its line, indented, also where a box showed them") {
+    const char* const kHint = "Function may need more parameters, or a period was used when a comma was expected";
+    const ScratchFile script("C:\\s.qrt", "x = StrSub('abc')");
+    CHECK(RunZor("s.qrt") == std::string("1||C:\\s.qrt(1): error 3068: Function Syntax. Illegal delimiter found.\r\n"
+                                         "    x = StrSub('abc')\r\n    ") +
+                                 kHint + "\r\n");
+    CHECK(RunZor("--dialogs s.qrt") ==
+          std::string("1||C:\\s.qrt(1): error 3068: Function Syntax. Illegal delimiter found.\r\n    ") + kHint + "\r\n");
+
+    // Those of an error in a function, without the blank line that parts their texts.
+    const ScratchFile nested("C:\\s.qrt", "#DefineFunction F()\nReturn undefinedfn + 1\n#EndFunction\nx = F()");
+    CHECK(RunZor("s.qrt").ends_with("    Return undefinedfn + 1\r\n"
+                                    "    Uninitialized variable or undefined function:\r\n        undefinedfn\r\n"));
+}
+
 TEST_CASE("dll/console_host: wrong usage and a missing script have status 2") {
     CHECK(RunZor("--dialogs").starts_with("2||usage"));
     CHECK(RunZor("missing.qrt") == "2||zor: cannot read C:\\missing.qrt\r\n");
