@@ -140,14 +140,20 @@ intptr_t Interpreter::Request(int request, const void* text1, const void* text2,
                      number1, number2);
 }
 
-void Interpreter::SetParameters(const std::vector<std::string>& arguments) {
-    std::string line;
-    for (const std::string& argument : arguments) {
-        line += " \"";
-        for (const char c : argument) line.append(c == '"' ? 2 : 1, c);
-        line += '"';
+void Interpreter::SetParameters(const std::vector<std::wstring>& arguments) {
+    std::wstring line;
+    for (const std::wstring& argument : arguments) {
+        line += L" \"";
+        for (const wchar_t c : argument) line.append(c == L'"' ? 2 : 1, c);
+        line += L'"';
     }
-    Request(ZOR_SET_PARAMETERS, line.c_str());
+    // As ANSI where that holds every character, so that the parameters are ANSI texts as ever.
+    const std::string ansi = Narrow(line);
+    if (Widen(ansi) == line) {
+        Request(ZOR_SET_PARAMETERS, ansi.c_str());
+    } else {
+        Request(ZOR_SET_PARAMETERS, nullptr, line.c_str());
+    }
 }
 
 Outcome Interpreter::Run(std::string_view script, const std::string& path) {

@@ -37,8 +37,9 @@ public:
     Interpreter(const Interpreter&) = delete;
     ~Interpreter();
 
-    /// Sets param0 and param1 ... paramN.
-    void SetParameters(const std::vector<std::string>& arguments);
+    /// Sets param0 and param1 ... paramN: all ANSI texts, or all UTF-16 ones when the ANSI code page lacks a
+    /// character of one.
+    void SetParameters(const std::vector<std::wstring>& arguments);
 
     /// Runs the bytes of a script file, ANSI or UTF-16. `path` is its full path.
     Outcome Run(std::string_view script, const std::string& path);

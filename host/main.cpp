@@ -54,9 +54,7 @@ ExitStatus Main(std::vector<const wchar_t*> arguments) {
         Interpreter::Create([](std::wstring_view text) { PrintLine(STD_OUTPUT_HANDLE, text); }, options);
     if (!interpreter) return Complain(kScriptFailed, L"zor: cannot start QRCORE32.dll");
 
-    std::vector<std::string> parameters;
-    for (size_t index = 1; index < arguments.size(); ++index) parameters.push_back(Narrow(arguments[index]));
-    interpreter->SetParameters(parameters);
+    interpreter->SetParameters(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
 
     const Outcome outcome = interpreter->Run(*script, Narrow(path));
     if (outcome.Succeeded) return kSuccess;
