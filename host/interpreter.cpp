@@ -11,6 +11,7 @@ constexpr char kProductName[] = "ZOR";
 constexpr char kHostVersion[] = "1.0.0";
 constexpr size_t kFirstCommit = 64 << 10;
 constexpr int kLongestText = 2050;
+constexpr int kLongestDetails = 1024;
 constexpr int kOnlyAsk = -1;  // as a setting's new value
 
 // The engine itself calls the first two, so no script can spell their names.
@@ -18,7 +19,7 @@ enum HostFunction { kReserved, kVersion, kEcho };
 constexpr KeywordRecord kKeywords[] = {
     {1000 + kReserved, ZOR_KEYWORD_FUNCTION, 0, 0, 9, "?reserved"},
     {1000 + kVersion, ZOR_KEYWORD_FUNCTION, 0, 0, 8, "?version"},
-    {1000 + kEcho, ZOR_KEYWORD_FUNCTION, ZOR_ARG_ANSI, 1, 4, "echo"},
+    {1000 + kEcho, ZOR_KEYWORD_FUNCTION, ZOR_ARG_TEXT, 1, 4, "echo"},
     {},
 };
 
@@ -36,6 +37,10 @@ HWND CreateHostWindow() {
     RegisterClassA(&windowClass);
     return CreateWindowA(windowClass.lpszClassName, kProductName, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                          CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, windowClass.hInstance, nullptr);
+}
+
+Outcome Failure(int error, std::string message, std::string failingLine = {}) {
+    return {false, error, std::move(message), std::move(failingLine), 0, {}};
 }
 
 bool StartsWith(std::string_view text, std::string_view lowerPrefix) {
@@ -135,19 +140,25 @@ intptr_t Interpreter::Request(int request, const void* text1, const void* text2,
                      number1, number2);
 }
 
-void Interpreter::SetParameters(const std::vector<std::string>& arguments) {
-    std::string line;
-    for (const std::string& argument : arguments) {
-        line += " \"";
-        for (const char c : argument) line.append(c == '"' ? 2 : 1, c);
-        line += '"';
+void Interpreter::SetParameters(const std::vector<std::wstring>& arguments) {
+    std::wstring line;
+    for (const std::wstring& argument : arguments) {
+        line += L" \"";
+        for (const wchar_t c : argument) line.append(c == L'"' ? 2 : 1, c);
+        line += L'"';
     }
-    Request(ZOR_SET_PARAMETERS, line.c_str());
+    // As ANSI where that holds every character, so that the parameters are ANSI texts as ever.
+    const std::string ansi = Narrow(line);
+    if (Widen(ansi) == line) {
+        Request(ZOR_SET_PARAMETERS, ansi.c_str());
+    } else {
+        Request(ZOR_SET_PARAMETERS, nullptr, line.c_str());
+    }
 }
 
 Outcome Interpreter::Run(std::string_view script, const std::string& path) {
     const HGLOBAL block = GlobalAlloc(GHND, script.size() + 2 * sizeof(wchar_t));
-    if (!block) return {false, 0, "Out of memory", {}, 0};
+    if (!block) return Failure(0, "Out of memory");
     script.copy(static_cast<char*>(GlobalLock(block)), script.size());
     GlobalUnlock(block);
 
@@ -159,6 +170,7 @@ Outcome Interpreter::Run(std::string_view script, const std::string& path) {
 
     Outcome outcome = Judge(started);
     if (started) outcome.LineNumber = LineNumberAt(script, path.size(), Request(ZOR_GET_LAST_LINE_OFFSET));
+    if (!outcome.Succeeded) outcome.Details = ErrorDetails();
     return outcome;
 }
 
@@ -173,7 +185,7 @@ Outcome Interpreter::Judge(bool started) const {
 
     // A refused multimedia command is the one failure whose box has no number.
     if (error >= ZOR_CODE_FROM_CALL && StartsWith(caption, "PlayMedia Error"))
-        return {false, error, std::string(caption) + ": " + line, {}, 0};
+        return Failure(error, std::string(caption) + ": " + line);
 
     const std::optional<int> loggedError = ErrorInCaption(caption);
     const bool logMode = Request(ZOR_SET_LOG_MODE, nullptr, nullptr, kOnlyAsk);
@@ -182,15 +194,16 @@ Outcome Interpreter::Judge(bool started) const {
     if (carried && logMode && !loggedError && !Request(ZOR_GET_STOP_FLAG)) return {};
 
     if (error > 0 && error < ZOR_CODE_EXIT)
-        return {false, error, std::to_string(error) + ": " + ErrorText(error), line, 0};
-    if (loggedError) return {false, *loggedError, caption, line, 0};
-    return {false,
-            error,
-            !started ? "The script could not be started"
-            : error  ? std::to_string(error) + ": The script failed"
-                     : "The script was stopped",
-            {},
-            0};
+        return Failure(error, std::to_string(error) + ": " + ErrorText(error), line);
+    if (loggedError) return Failure(*loggedError, caption, line);
+    return Failure(error, !started ? "The script could not be started"
+                          : error  ? std::to_string(error) + ": The script failed"
+                                   : "The script was stopped");
+}
+
+std::string Interpreter::ErrorDetails() const {
+    char details[kLongestDetails] = "";
+    return Request(ZOR_GET_ERROR_INFO, details, nullptr, sizeof details) ? details : "";
 }
 
 std::string Interpreter::ErrorText(int number) const {
@@ -208,8 +221,15 @@ int32_t __stdcall Interpreter::Callback(HWND, HINSTANCE, uint32_t, int32_t reque
         result.Flags = ZOR_VALUE_ANSI;
         result.Pointer = kHostVersion;
     } else if (request == kEcho && running_) {
-        const auto* text = static_cast<const char*>(arguments[0].Pointer);
-        running_->printer_(text ? text : "");
+        // A UTF-16 text comes as it is; an ANSI text, or a number made into one, in the ANSI code page.
+        const ExtArgRecord& text = arguments[0];
+        if (!text.Pointer) {
+            running_->printer_({});
+        } else if (text.Flags & ZOR_VALUE_WIDE) {
+            running_->printer_(static_cast<const wchar_t*>(text.Pointer));
+        } else {
+            running_->printer_(Widen(static_cast<const char*>(text.Pointer)));
+        }
         result.Flags = ZOR_VALUE_INTEGER;
         result.Integer = 1;
     } else {

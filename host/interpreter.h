@@ -17,13 +17,14 @@ struct Outcome {
     int ErrorNumber = 0;  // 0 when the failure has no number
     std::string Message;
     std::string FailingLine;
-    int LineNumber = 0;  // in the main script; 0 when it cannot be told
+    int LineNumber = 0;   // in the main script; 0 when it cannot be told
+    std::string Details;  // what the error box would show under its button
 };
 
 class Interpreter {
 public:
     /// Receives what a script prints with Echo.
-    using Printer = std::function<void(std::string_view)>;
+    using Printer = std::function<void(std::wstring_view)>;
 
     struct Options {
         bool Dialogs = false;  // without them the engine runs in log mode
@@ -36,8 +37,9 @@ public:
     Interpreter(const Interpreter&) = delete;
     ~Interpreter();
 
-    /// Sets param0 and param1 ... paramN.
-    void SetParameters(const std::vector<std::string>& arguments);
+    /// Sets param0 and param1 ... paramN: all ANSI texts, or all UTF-16 ones when the ANSI code page lacks a
+    /// character of one.
+    void SetParameters(const std::vector<std::wstring>& arguments);
 
     /// Runs the bytes of a script file, ANSI or UTF-16. `path` is its full path.
     Outcome Run(std::string_view script, const std::string& path);
@@ -54,6 +56,7 @@ private:
     bool Start();
     Outcome Judge(bool started) const;
     std::string ErrorText(int number) const;
+    std::string ErrorDetails() const;
     static ZorEntry Callback;
 
     Printer printer_;

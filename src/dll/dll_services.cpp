@@ -7,6 +7,7 @@
 #include "engine/traceback.h"
 #include "engine/variables.h"
 #include "files/script_files.h"
+#include "interaction/message_box.h"
 #include "native/binary_compress.h"
 #include "native/services.h"
 #include "system/launch/association.h"
@@ -178,6 +179,7 @@ intptr_t Perform(ZorRequest code, const ServiceRequest& request) {
         case ZOR_CLAIM: return Claim(request);
         case ZOR_GET_STRUCTURE_STACK: return GetStructureStack(context);
         case ZOR_IS_SCRIPT_FILE: return FindScriptFile(context, request.Int1()) ? request.Number1 : 0;
+        case ZOR_GET_ERROR_INFO: return CopyOutUnlessEmpty(request.Pointer1, request.Number1, ReportedDetails(context));
         default: return 0;
     }
 }
@@ -189,7 +191,7 @@ intptr_t Perform(ZorRequest code, const ServiceRequest& request) {
 extern "C" intptr_t __cdecl DLLServices(HGLOBAL handle, int16_t code, void* text1, void* text2, intptr_t number1,
                                         intptr_t number2) {
     const LockedContext context(handle);
-    if (!context || !context->Variables || code < 0 || code > ZOR_IS_SCRIPT_FILE) return 0;
+    if (!context || !context->Variables || code < 0 || code > ZOR_GET_ERROR_INFO) return 0;
     if (code == ZOR_SET_ERROR) {
         context->ErrorNumber = static_cast<MessageId>(number1);
         return 1;

@@ -21,12 +21,13 @@ struct Target {
     uintptr_t* Instance = nullptr;
 };
 
-/// Without an entry for a host that has no callback, or after an error.
+/// Without an entry for a host that has no callback, or after an error. The host's callback gets its texts as
+/// interface 5 does, in the form that its signature asks for, so that a host can print a UTF-16 text whole.
 Target FindTarget(InterpreterContext& context, Token token) {
     if (token < Token::FirstExtender) {
         const auto request =
             IsHostToken(token) ? static_cast<int32_t>(token - Token::FirstHost) : static_cast<int32_t>(token);
-        return {reinterpret_cast<void*>(context.Host.Callback), V4, request, nullptr};
+        return {reinterpret_cast<void*>(context.Host.Callback), V5, request, nullptr};
     }
 
     const uint32_t number = KeywordOf(context, token).Token;

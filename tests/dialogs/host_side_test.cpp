@@ -28,8 +28,8 @@ struct DialogHost {
     }
 
     std::string Printed;
-    const std::unique_ptr<zorhost::Interpreter> Engine =
-        zorhost::Interpreter::Create([this](std::string_view text) { Printed += text; }, {.Dialogs = true});
+    const std::unique_ptr<zorhost::Interpreter> Engine = zorhost::Interpreter::Create(
+        [this](std::wstring_view text) { Printed += zorhost::Narrow(text); }, {.Dialogs = true});
 };
 
 constexpr char kEmptyDialog[] = R"(dFormat = "ZAZAROVA,6.1"

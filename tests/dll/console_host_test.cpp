@@ -24,8 +24,8 @@ BOOL CALLBACK CancelBoxOf(HWND window, LPARAM process) {
 
 /// The exit status, standard output and standard error, with a '|' between them. A box that the program shows is
 /// answered with Cancel.
-std::string RunZor(const std::string& arguments) {
-    std::string command = '"' + ProgramFolder() + "\\zor.exe\" " + arguments;
+std::string RunZor(const std::wstring& arguments) {
+    std::wstring command = L'"' + zorhost::Widen(ProgramFolder()) + L"\\zor.exe\" " + arguments;
 
     const ScratchFile outFile("C:\\out.txt", ""), errorFile("C:\\error.txt", "");
     DWORD status = 0;
@@ -36,13 +36,13 @@ std::string RunZor(const std::string& arguments) {
             return zor::OwnedHandle(CreateFileA(path, GENERIC_WRITE, kShareAll, &inherited, OPEN_EXISTING, 0, nullptr));
         };
         const zor::OwnedHandle out = open("C:\\out.txt"), error = open("C:\\error.txt");
-        STARTUPINFOA startup{};
+        STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = out.get();
         startup.hStdError = error.get();
         PROCESS_INFORMATION started;
-        REQUIRE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, "C:\\",
+        REQUIRE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, L"C:\\",
                                &startup, &started));
         const zor::OwnedHandle process(started.hProcess), thread(started.hThread);
         constexpr DWORD kLookForBoxes = 100;
@@ -54,17 +54,46 @@ std::string RunZor(const std::string& arguments) {
            zorhost::ReadFileBytes(L"C:\\error.txt").value();
 }
 
+std::string RunZor(const std::string& arguments) {
+    return RunZor(zorhost::Widen(arguments));
+}
+
 }  // namespace
 
-TEST_CASE("dll/console_host: arguments arrive unchanged, and output is UTF-8") {
+TEST_CASE("dll/console_host: arguments arrive unchanged, and output is UTF-8, also of a UTF-16 text") {
     const ScratchFile script("C:\\s.qrt",
-                             "Echo(param0 : '[' : param1 : '][' : param2 : '][' : param3 : ']\xE4')\nExit");
-    CHECK(RunZor(R"(s.qrt "a  b" "" "it's \"so\" `%x%`")") == "0|3[a  b][][it's \"so\" `%x%`]\xC3\xA4\r\n|");
+                             "Echo(param0 : '[' : param1 : '][' : param2 : '][' : param3 : ']\xE4')\n"
+                             "Echo(ChrHexToUnicode('2D4E8765'))\nExit");
+    CHECK(RunZor(R"(s.qrt "a  b" "" "it's \"so\" `%x%`")") ==
+          "0|3[a  b][][it's \"so\" `%x%`]\xC3\xA4\r\n\xE4\xB8\xAD\xE6\x96\x87\r\n|");
 }
 
 TEST_CASE("dll/console_host: an error goes to standard error, with status 1") {
     const ScratchFile script("C:\\s.qrt", "Echo('before')\nx = 1 / 0");
     CHECK(RunZor("s.qrt") == "1|before\r\n|C:\\s.qrt(2): error 3062: Attempt to divide by zero\r\n    x = 1 / 0\r\n");
+}
+
+TEST_CASE("dll/console_host: an argument and the script's name keep the characters that the ANSI code page lacks") {
+    const ScratchFile script("C:\\s.qrt", "Echo(param1 : '|' : param2 : VarType(param2))");
+    CHECK(RunZor(L"s.qrt \u4E2D\u6587 \"a \\\"b\"") == "0|\xE4\xB8\xAD\xE6\x96\x87|a \"b128\r\n|");
+    CHECK(RunZor("s.qrt \xE4 b") == "0|\xC3\xA4|b2\r\n|");
+    CHECK(RunZor(L"missing\u4E2D.qrt") == "2||zor: cannot read C:\\missing\xE4\xB8\xAD.qrt\r\n");
+}
+
+TEST_CASE("dll/console_host: an error's details follow its line, indented, also where a box showed them") {
+    const std::string error = "1||C:\\s.qrt(1): error 3068: Function Syntax. Illegal delimiter found.\r\n";
+    const std::string details =
+        "    Function may need more parameters, or a period was used when a comma was expected\r\n";
+    const ScratchFile script("C:\\s.qrt", "x = StrSub('abc')");
+    CHECK(RunZor("s.qrt") == error + "    x = StrSub('abc')\r\n" + details);
+    CHECK(RunZor("--dialogs s.qrt") == error + details);
+
+    // Those of an error in a function, without the blank line that parts their texts.
+    const ScratchFile nested("C:\\s.qrt", "#DefineFunction F()\nReturn undefinedfn + 1\n#EndFunction\nx = F()");
+    const std::string ran = RunZor("s.qrt");
+    CHECK(
+        ran.ends_with("    Return undefinedfn + 1\r\n    Uninitialized variable or undefined function:\r\n"
+                      "        undefinedfn\r\n"));
 }
 
 TEST_CASE("dll/console_host: wrong usage and a missing script have status 2") {

@@ -179,3 +179,12 @@ TEST_CASE("dll/dll_services: windows and menus") {
     ask.Run("IntControl(46, 0, 0, 0, 0)");
     CHECK(ask(ZOR_ACTIVATE_WINDOW, "No such window") == 0);
 }
+
+TEST_CASE("dll/dll_services: the details of the error that a run reported, and none from an earlier run") {
+    Services ask;
+    CHECK(ask.Run("x = StrSub('abc')").Details.starts_with("Function may need more parameters"));
+    CHECK(ask(ZOR_GET_ERROR_INFO, ask.Out, nullptr, 9) == 1);
+    CHECK(ask.Text() == "Function");
+    CHECK(ask.Run("x = 1 / 0").Details.empty());
+    CHECK(ask(ZOR_GET_ERROR_INFO, ask.Out, nullptr, sizeof ask.Out) == 0);
+}

@@ -6,7 +6,7 @@
 #include "interpreter.h"
 
 struct HostSession {
-    std::string Printed;  // each Echo, and a '|' after it
+    std::string Printed;  // each Echo in the ANSI code page, and a '|' after it
     std::function<void()> OnEcho;
     std::unique_ptr<zorhost::Interpreter> Host;
 
@@ -19,8 +19,8 @@ struct HostSession {
     }
 
     explicit HostSession(const zorhost::Interpreter::Options& options = TestOptions()) {
-        const auto print = [this](std::string_view text) {
-            Printed.append(text).append("|");
+        const auto print = [this](std::wstring_view text) {
+            Printed.append(zorhost::Narrow(text)).append("|");
             if (OnEcho) OnEcho();
         };
         Host = zorhost::Interpreter::Create(print, options);

@@ -15,15 +15,15 @@ namespace {
 
 using namespace zorhost;
 
-void Append(const std::wstring& path, std::string_view text) {
+void Append(const std::wstring& path, std::wstring_view text) {
     FILE* file = _wfopen(path.c_str(), L"ab");
-    const std::string bytes = Narrow(Widen(text), CP_UTF8) + '\n';
+    const std::string bytes = Narrow(text, CP_UTF8) + '\n';
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
 }
 
 std::string RunCase(const std::wstring& folder) {
-    const auto print = [&](std::string_view text) { Append(folder + L"\\out", text); };
+    const auto print = [&](std::wstring_view text) { Append(folder + L"\\out", text); };
     Interpreter::Options options;
     options.Dialogs = ReadFileBytes((folder + L"\\dialogs").c_str()).has_value();
     const auto interpreter = Interpreter::Create(print, options);
@@ -31,7 +31,8 @@ std::string RunCase(const std::wstring& folder) {
     interpreter->SetParameters({});
 
     const std::wstring path = folder + L"\\case.qrt";
-    WindowDriver driver(ReadFileBytes((folder + L"\\drive").c_str()).value_or(""), print);
+    WindowDriver driver(ReadFileBytes((folder + L"\\drive").c_str()).value_or(""),
+                        [&](std::string_view text) { print(Widen(text)); });
     const Outcome outcome = interpreter->Run(ReadFileBytes(path.c_str()).value(), Narrow(path));
     if (const std::string trouble = driver.Finish(); !trouble.empty()) return "driver\n" + trouble;
     return outcome.Succeeded
@@ -78,7 +79,7 @@ int wmain(int count, wchar_t** arguments) {
         if (const LONG leaks = server.TakeLeaks(); leaks > 0)
             status = "leak\n" + std::to_string(leaks) + " COM objects outlived the interpreter";
         SetCurrentDirectoryW(L"C:\\");
-        Append(folder + L"\\status", status);
+        Append(folder + L"\\status", Widen(status));
     }
     return 0;
 }
