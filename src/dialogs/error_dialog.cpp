@@ -10,7 +10,6 @@
 #include "files/fit_text.h"
 #include "interaction/dialog_support.h"
 #include "interaction/foreground.h"
-#include "interaction/message_box.h"
 #include "resources/dialog_ids.h"
 
 namespace zor {
@@ -142,7 +141,6 @@ extern "C" INT_PTR CALLBACK ErrorMsgProc(HWND dialog, UINT message, WPARAM wPara
 }
 
 bool RunErrorDialog(InterpreterContext& context, bool mayContinue) {
-    KeepReportedDetails(context);
     const InputAllowed input(context);
     PlayErrorSound(context);
     ForceForeground(context, context.Host.MainWindow);

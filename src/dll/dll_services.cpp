@@ -7,7 +7,6 @@
 #include "engine/traceback.h"
 #include "engine/variables.h"
 #include "files/script_files.h"
-#include "interaction/message_box.h"
 #include "native/binary_compress.h"
 #include "native/services.h"
 #include "system/launch/association.h"
@@ -179,7 +178,8 @@ intptr_t Perform(ZorRequest code, const ServiceRequest& request) {
         case ZOR_CLAIM: return Claim(request);
         case ZOR_GET_STRUCTURE_STACK: return GetStructureStack(context);
         case ZOR_IS_SCRIPT_FILE: return FindScriptFile(context, request.Int1()) ? request.Number1 : 0;
-        case ZOR_GET_ERROR_INFO: return CopyOutUnlessEmpty(request.Pointer1, request.Number1, ReportedDetails(context));
+        case ZOR_GET_ERROR_INFO:
+            return CopyOutUnlessEmpty(request.Pointer1, request.Number1, context.Errors.ExtraErrorInfo);
         default: return 0;
     }
 }

@@ -12,7 +12,6 @@
 #include "engine/settings_store.h"
 #include "engine/texts.h"
 #include "interaction/foreground.h"
-#include "interaction/message_box.h"
 #include "native/dll_load.h"
 #include "native/extenders.h"
 #include "system/media/mci.h"
@@ -192,10 +191,7 @@ extern "C" uint32_t __cdecl DoDaDllInit(HWND window, HGLOBAL context, uintptr_t 
 extern "C" uint32_t __cdecl ProcessDaBatBuffer(HWND window, HGLOBAL handle, HGLOBAL script, ZorEntry* callback,
                                                const KeywordRecord* keywords) {
     const LockedContext context(handle);
-    return context && Guarded(*context, [&] {
-               ForgetReportedDetails(*context);
-               return RunHostScript(*context, window, script, callback, keywords);
-           });
+    return context && Guarded(*context, [&] { return RunHostScript(*context, window, script, callback, keywords); });
 }
 
 }  // namespace zor

@@ -7,10 +7,6 @@
 namespace zor {
 namespace {
 
-struct ReportState : SubsystemState {
-    std::string Details;
-};
-
 std::string LogBlock(const InterpreterContext& context, Text<char> text, Text<char> caption) {
     char title[kMaxTextLength + 1] = "";
     GetWindowTextA(context.Host.MainWindow, title, sizeof title);
@@ -34,20 +30,7 @@ void Log(InterpreterContext& context, Text<char> text, Text<char> caption) {
 
 }  // namespace
 
-void KeepReportedDetails(InterpreterContext& context) {
-    context.State<ReportState>().Details = context.Errors.ExtraErrorInfo;
-}
-
-void ForgetReportedDetails(InterpreterContext& context) {
-    context.State<ReportState>().Details.clear();
-}
-
-const std::string& ReportedDetails(InterpreterContext& context) {
-    return context.State<ReportState>().Details;
-}
-
 int MessageBoxOrLog(InterpreterContext& context, HWND owner, Text<char> text, Text<char> caption, UINT style) {
-    KeepReportedDetails(context);
     if (context.Settings.LogMode) {
         Log(context, text, caption);
         return IDCANCEL;
