@@ -117,8 +117,8 @@ bool ExistsAsNamed(Text<Char> name);
 
 enum class EntryKind { File, Directory };
 
-/// Whether a name that the system has just reported as made shows as an entry of that kind. Under Wine the
-/// answer can be success with nothing made, for a device's name, a folder that is not there or a read-only disk.
+/// Whether a name that the system has just reported as made or entered shows as an entry of that kind. Under Wine
+/// the answer can be success with nothing made, for a device's name, a folder that is not there or a read-only disk.
 /// What cannot be examined for lack of access counts as made.
 template <typename Char>
 bool ShowsAsMade(Text<Char> name, EntryKind kind);

@@ -9,11 +9,19 @@
 namespace zor {
 namespace {
 
+/// Wine also enters a device's name, as a current directory in which no name is found. Read in UTF-16 where the
+/// system has it so, since the directory's name may have no ANSI form.
+bool IsCurrentDirectoryShown() {
+    if (Platform.IsWinNT) return ShowsAsMade<wchar_t>(GetCurDir<wchar_t>(), EntryKind::Directory);
+    return ShowsAsMade<char>(GetCurDir<char>(), EntryKind::Directory);
+}
+
 /// The system keeps the current directory in MAX_PATH characters.
 template <typename Char>
 bool EnterDirectory(Text<Char> path) {
     if (path.size() > kMaxPath) return false;
-    if (!ForChar<Char>(SetCurrentDirectoryA, SetCurrentDirectoryW)(path.c_str())) return false;
+    if (!ForChar<Char>(SetCurrentDirectoryA, SetCurrentDirectoryW)(path.c_str()) || !IsCurrentDirectoryShown())
+        return false;
     PublishDriveDirectory<Char>();
     return true;
 }
