@@ -30,3 +30,13 @@ x = p.Post(1) + undefinedfn)") == 3052);
     CHECK(interpreter.Context().Errors.ExtraErrorInfo ==
           "Uninitialized variable or undefined function:\n\n    undefinedfn");
 }
+
+TEST_CASE("engine/errors: a script that cannot be loaded is reported without the details of the run before") {
+    LinkedInterpreter interpreter;
+    CHECK(interpreter.Run("x = undefinedfn") == 3052);
+    constexpr std::string_view kEncoded = "\x01 an encoded script";
+    const OwnedGlobal text(GlobalAlloc(GHND, kEncoded.size() + 1));
+    kEncoded.copy(LockedGlobal<char>(text.get()).get(), kEncoded.size());
+    CHECK_FALSE(ProcessDaBatBuffer(interpreter.Window(), interpreter.Handle(), text.get(), nullptr, nullptr));
+    CHECK(interpreter.Context().Errors.ExtraErrorInfo.empty());
+}
