@@ -170,10 +170,16 @@ bool FireEventHandler(InterpreterContext& context, CEventHandler& handler, const
     const Restore running(handler.RunningCalls, handler.RunningCalls + 1);
     const Restore lastError(context.Errors.LastErrorNumber);
     const MessageId pending = std::exchange(context.ErrorNumber, Error::None);
+    // An event can come while an error is being reported, or after it ended the run. What the event's lines
+    // note is their own, and the error's details come back unless the event fails in its place.
+    std::string details = std::exchange(context.Errors.ExtraErrorInfo, {});
 
     EventCall call(context, handler, arguments);
     const bool succeeded = handler.Dialog ? call.RunDialogHandler(result) : call.RunScriptHandler(result);
-    if (!context.Failed()) context.ErrorNumber = pending;
+    if (!context.Failed()) {
+        context.ErrorNumber = pending;
+        context.Errors.ExtraErrorInfo = std::move(details);
+    }
     return succeeded;
 }
 
