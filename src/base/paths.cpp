@@ -119,15 +119,15 @@ std::optional<String<Char>> SearchBareName(Text<Char> name) {
         if (path.empty()) continue;
         if (LastPathDelim<Char>(path) != path.size() - 1) path += '\\';
         path += name;
-        if (path.size() < MAX_PATH && GetAttributes(path)) return path;
+        if (FitsLimit(path, kMaxPath) && GetAttributes(path)) return path;
     }
 
     // What the system's search finds must fit MAX_PATH.
-    if (name.size() > kMaxPath) return std::nullopt;
-    Char found[MAX_PATH];
-    const DWORD length =
-        ForChar<Char>(SearchPathA, SearchPathW)(nullptr, name.c_str(), nullptr, MAX_PATH, found, nullptr);
-    if (length == 0 || length >= MAX_PATH) return std::nullopt;
+    if (!FitsLimit(name, kMaxPath)) return std::nullopt;
+    String<Char> found = QueryText<Char>([&](Char* buffer, DWORD size) {
+        return ForChar<Char>(SearchPathA, SearchPathW)(nullptr, name.c_str(), nullptr, size, buffer, nullptr);
+    });
+    if (found.empty() || !FitsLimit(found, kMaxPath)) return std::nullopt;
     return found;
 }
 
@@ -265,7 +265,7 @@ bool DirExists(View<Char> name) {
 
 template <typename Char>
 bool CreateDirPath(View<Char> path) {
-    if (path.empty() || path.size() >= MAX_PATH || IsSeparator(LastChar(path))) return false;
+    if (path.empty() || !FitsLimit(path, kMaxPath) || IsSeparator(LastChar(path))) return false;
 
     size_t start = SplitPath(path).Drive.size();
     if (IsUncName(path)) {
@@ -287,14 +287,15 @@ bool CreateDirPath(View<Char> path) {
 }
 
 bool FitsProfileFileName(Text<char> name) {
-    if (name.size() > kMaxPath) return false;
+    if (!FitsLimit(name, kMaxPath)) return false;
     const bool isFull = IsUncName(name) || (HasDrive(name) && name.size() > 2 && IsSeparator(name[2]));
     if (!isFull) {
         char windows[MAX_PATH] = "";
         const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH || length + 1 + name.size() > kMaxPath) return false;
+        if (length == 0 || length >= MAX_PATH || SystemLength(windows) + 1 + SystemLength(name) > kMaxPath)
+            return false;
     }
-    return SplitPath(name).Folder.empty() || ExpandFullPath(name).size() <= kMaxPath;
+    return SplitPath(name).Folder.empty() || FitsLimit(ExpandFullPath(name), kMaxPath);
 }
 
 #define INSTANTIATE(Char)                                            \

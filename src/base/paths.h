@@ -132,7 +132,7 @@ bool CreateDirPath(View<Char> path);
 
 /// A section, key, value or default that they can take: they turn each into a counted UTF-16 string.
 inline bool FitsProfileText(std::string_view text) {
-    return CountChars(text) <= kMaxLongText;
+    return FitsLimit(text, kMaxLongText);
 }
 
 /// An INI file's name that they can take. They complete it in a buffer of MAX_PATH characters: a bare name lies

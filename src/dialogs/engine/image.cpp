@@ -17,7 +17,7 @@ struct BitmapInfo {
 };
 
 std::optional<std::string> FindImageFile(std::string_view name) {
-    if (name.size() > kMaxPath) return std::nullopt;
+    if (!FitsLimit(name, kMaxPath)) return std::nullopt;
     const PathParts<char> parts = SplitPath(name);
     if (parts.Name.empty()) return std::nullopt;
     const auto search = [file = std::string(parts.Name)](const char* folder) -> std::optional<std::string> {

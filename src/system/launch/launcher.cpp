@@ -47,7 +47,7 @@ public:
         if (StartsWithNoCase<Char>(path, *folders)) return;
         const String<Char> joined = *folders + path.substr(path.starts_with(';') ? 1 : 0);
         // A longer variable is not set safely; the program then gets the PATH as it is.
-        if (joined.size() > kMaxLongText) return;
+        if (!FitsLimit(joined, kMaxLongText)) return;
         Write(joined);
         original_ = std::move(path);
     }

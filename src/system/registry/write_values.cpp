@@ -107,7 +107,7 @@ bool DoRegDelValue(InterpreterContext& context, HKEY key, Text<char> where) {
 
 /// Enters a program under App Paths, so that Windows starts it by its bare name.
 bool DoRegApp(InterpreterContext& context, Text<char> program, Text<char> searchPath) {
-    if (program.size() > kMaxPath) return context.Fail(Error::RegAppNotFound);
+    if (!FitsLimit(program, kMaxPath)) return context.Fail(Error::RegAppNotFound);
     char path[MAX_PATH];
     char* name = nullptr;
     const DWORD length = SearchPathA(nullptr, program.c_str(), ".EXE", MAX_PATH, path, &name);
