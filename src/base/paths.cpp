@@ -122,13 +122,7 @@ std::optional<String<Char>> SearchBareName(Text<Char> name) {
         if (FitsLimit(path, kMaxPath) && GetAttributes(path)) return path;
     }
 
-    // What the system's search finds must fit MAX_PATH.
-    if (!FitsLimit(name, kMaxPath)) return std::nullopt;
-    String<Char> found = QueryText<Char>([&](Char* buffer, DWORD size) {
-        return ForChar<Char>(SearchPathA, SearchPathW)(nullptr, name.c_str(), nullptr, size, buffer, nullptr);
-    });
-    if (found.empty() || !FitsLimit(found, kMaxPath)) return std::nullopt;
-    return found;
+    return SearchFile(name);
 }
 
 }  // namespace
@@ -229,6 +223,17 @@ bool ExistsAsNamed(Text<Char> name) {
 }
 
 template <typename Char>
+std::optional<String<Char>> SearchFile(Text<Char> name, const Char* folders, const Char* extension) {
+    if (!FitsLimit(name, kMaxPath)) return std::nullopt;
+    // The room is counted in the answer's own units, bytes for an ANSI answer, so it grows as the answer needs.
+    String<Char> found = QueryText<Char>([&](Char* buffer, DWORD size) {
+        return ForChar<Char>(SearchPathA, SearchPathW)(folders, name.c_str(), extension, size, buffer, nullptr);
+    });
+    if (found.empty() || !FitsLimit(found, kMaxPath)) return std::nullopt;
+    return found;
+}
+
+template <typename Char>
 std::optional<String<Char>> FindFileOnPath(Text<Char> name) {
     if (Trim(name).empty()) return std::nullopt;
     if (SplitPath(name).Folder.empty()) {
@@ -298,21 +303,22 @@ bool FitsProfileFileName(Text<char> name) {
     return SplitPath(name).Folder.empty() || FitsLimit(ExpandFullPath(name), kMaxPath);
 }
 
-#define INSTANTIATE(Char)                                            \
-    template bool IsDriveRoot(View<Char>);                           \
-    template View<Char> VolumeOf(View<Char>);                        \
-    template PathParts<Char> SplitPath(View<Char>);                  \
-    template String<Char> GetCurDir<Char>();                         \
-    template String<Char> GetDriveCurDir(Char);                      \
-    template void PublishDriveDirectory<Char>();                     \
-    template bool DriveExists(Char);                                 \
-    template String<Char> ExpandFullPath(View<Char>);                \
-    template String<Char> AppendAllFilesMask(View<Char>);            \
-    template String<Char> MapTargetName(View<Char>, View<Char>);     \
-    template bool ExistsAsNamed(Text<Char>);                         \
-    template std::optional<String<Char>> FindFileOnPath(Text<Char>); \
-    template FileAvailability TestFileOnPath(Text<Char>);            \
-    template bool DirExists(View<Char>);                             \
+#define INSTANTIATE(Char)                                                                  \
+    template bool IsDriveRoot(View<Char>);                                                 \
+    template View<Char> VolumeOf(View<Char>);                                              \
+    template PathParts<Char> SplitPath(View<Char>);                                        \
+    template String<Char> GetCurDir<Char>();                                               \
+    template String<Char> GetDriveCurDir(Char);                                            \
+    template void PublishDriveDirectory<Char>();                                           \
+    template bool DriveExists(Char);                                                       \
+    template String<Char> ExpandFullPath(View<Char>);                                      \
+    template String<Char> AppendAllFilesMask(View<Char>);                                  \
+    template String<Char> MapTargetName(View<Char>, View<Char>);                           \
+    template bool ExistsAsNamed(Text<Char>);                                               \
+    template std::optional<String<Char>> SearchFile(Text<Char>, const Char*, const Char*); \
+    template std::optional<String<Char>> FindFileOnPath(Text<Char>);                       \
+    template FileAvailability TestFileOnPath(Text<Char>);                                  \
+    template bool DirExists(View<Char>);                                                   \
     template bool CreateDirPath(View<Char>);
 INSTANTIATE(char)
 INSTANTIATE(wchar_t)

@@ -163,15 +163,14 @@ private:
 
     bool TryShortcut() {
         if (!Platform.HasNewShell || !IsNoProgram(last_.ErrorCode)) return false;
-        Char path[MAX_PATH];
-        const DWORD length = ForChar<Char>(SearchPathA, SearchPathW)(nullptr, request_.Program.c_str(),
-                                                                     LITERAL(Char, ".LNK"), MAX_PATH, path, nullptr);
-        if (length == 0 || length >= MAX_PATH) return false;
+        const auto found = SearchFile<Char>(request_.Program, nullptr, LITERAL(Char, ".LNK"));
+        if (!found) return false;
+        const String<Char>& path = *found;
         if (RunShortcut(path)) return true;
 
         // The shell would start the program as the caller, whoever was asked for.
         if (request_.Logon || context_.Host.UserToken || last_.ErrorCode == kCommandTooLong) return false;
-        return Keep(shortcut_, path, OpenWithShell(path));
+        return Keep(shortcut_, path, OpenWithShell(path.c_str()));
     }
 
     /// What the shortcut says holds over what the script asked for.
