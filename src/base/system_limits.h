@@ -5,7 +5,8 @@
 //
 // A limit counts characters and leaves out the terminator: a name of kMaxPath characters fits. The system counts
 // them in UTF-16 units, also for an ANSI text, which its ANSI functions convert before they measure it; so a text
-// is measured with SystemLength or FitsLimit, never by its bytes.
+// is measured with SystemLength or FitsLimit. The few functions that work on the ANSI bytes themselves are named
+// where they are called.
 #pragma once
 
 #include <windows.h>
