@@ -13,7 +13,7 @@ namespace zor {
 /// so may find another file; such a name fails as too long.
 template <typename Char>
 bool FitsFileFunctions(View<Char> name) {
-    if (name.size() <= kMaxLongText) return true;
+    if (FitsLimit(name, kMaxLongText)) return true;
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
 }

@@ -119,16 +119,10 @@ std::optional<String<Char>> SearchBareName(Text<Char> name) {
         if (path.empty()) continue;
         if (LastPathDelim<Char>(path) != path.size() - 1) path += '\\';
         path += name;
-        if (path.size() < MAX_PATH && GetAttributes(path)) return path;
+        if (FitsLimit(path, kMaxPath) && GetAttributes(path)) return path;
     }
 
-    // What the system's search finds must fit MAX_PATH.
-    if (name.size() > kMaxPath) return std::nullopt;
-    Char found[MAX_PATH];
-    const DWORD length =
-        ForChar<Char>(SearchPathA, SearchPathW)(nullptr, name.c_str(), nullptr, MAX_PATH, found, nullptr);
-    if (length == 0 || length >= MAX_PATH) return std::nullopt;
-    return found;
+    return SearchFile(name);
 }
 
 }  // namespace
@@ -236,6 +230,17 @@ bool ShowsAsMade(Text<Char> name, EntryKind kind) {
 }
 
 template <typename Char>
+std::optional<String<Char>> SearchFile(Text<Char> name, const Char* folders, const Char* extension) {
+    if (!FitsLimit(name, kMaxPath)) return std::nullopt;
+    // The room is counted in the answer's own units, bytes for an ANSI answer, so it grows as the answer needs.
+    String<Char> found = QueryText<Char>([&](Char* buffer, DWORD size) {
+        return ForChar<Char>(SearchPathA, SearchPathW)(folders, name.c_str(), extension, size, buffer, nullptr);
+    });
+    if (found.empty() || !FitsLimit(found, kMaxPath)) return std::nullopt;
+    return found;
+}
+
+template <typename Char>
 std::optional<String<Char>> FindFileOnPath(Text<Char> name) {
     if (Trim(name).empty()) return std::nullopt;
     if (SplitPath(name).Folder.empty()) {
@@ -272,7 +277,7 @@ bool DirExists(View<Char> name) {
 
 template <typename Char>
 bool CreateDirPath(View<Char> path) {
-    if (path.empty() || path.size() >= MAX_PATH || IsSeparator(LastChar(path))) return false;
+    if (path.empty() || !FitsLimit(path, kMaxPath) || IsSeparator(LastChar(path))) return false;
 
     size_t start = SplitPath(path).Drive.size();
     if (IsUncName(path)) {
@@ -296,32 +301,34 @@ bool CreateDirPath(View<Char> path) {
 }
 
 bool FitsProfileFileName(Text<char> name) {
-    if (name.size() > kMaxPath) return false;
+    if (!FitsLimit(name, kMaxPath)) return false;
     const bool isFull = IsUncName(name) || (HasDrive(name) && name.size() > 2 && IsSeparator(name[2]));
     if (!isFull) {
         char windows[MAX_PATH] = "";
         const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH || length + 1 + name.size() > kMaxPath) return false;
+        if (length == 0 || length >= MAX_PATH || SystemLength(windows) + 1 + SystemLength(name) > kMaxPath)
+            return false;
     }
-    return SplitPath(name).Folder.empty() || ExpandFullPath(name).size() <= kMaxPath;
+    return SplitPath(name).Folder.empty() || FitsLimit(ExpandFullPath(name), kMaxPath);
 }
 
-#define INSTANTIATE(Char)                                            \
-    template bool IsDriveRoot(View<Char>);                           \
-    template View<Char> VolumeOf(View<Char>);                        \
-    template PathParts<Char> SplitPath(View<Char>);                  \
-    template String<Char> GetCurDir<Char>();                         \
-    template String<Char> GetDriveCurDir(Char);                      \
-    template void PublishDriveDirectory<Char>();                     \
-    template bool DriveExists(Char);                                 \
-    template String<Char> ExpandFullPath(View<Char>);                \
-    template String<Char> AppendAllFilesMask(View<Char>);            \
-    template String<Char> MapTargetName(View<Char>, View<Char>);     \
-    template bool ExistsAsNamed(Text<Char>);                         \
-    template bool ShowsAsMade(Text<Char>, EntryKind);                \
-    template std::optional<String<Char>> FindFileOnPath(Text<Char>); \
-    template FileAvailability TestFileOnPath(Text<Char>);            \
-    template bool DirExists(View<Char>);                             \
+#define INSTANTIATE(Char)                                                                  \
+    template bool IsDriveRoot(View<Char>);                                                 \
+    template View<Char> VolumeOf(View<Char>);                                              \
+    template PathParts<Char> SplitPath(View<Char>);                                        \
+    template String<Char> GetCurDir<Char>();                                               \
+    template String<Char> GetDriveCurDir(Char);                                            \
+    template void PublishDriveDirectory<Char>();                                           \
+    template bool DriveExists(Char);                                                       \
+    template String<Char> ExpandFullPath(View<Char>);                                      \
+    template String<Char> AppendAllFilesMask(View<Char>);                                  \
+    template String<Char> MapTargetName(View<Char>, View<Char>);                           \
+    template bool ExistsAsNamed(Text<Char>);                                               \
+    template bool ShowsAsMade(Text<Char>, EntryKind);                                      \
+    template std::optional<String<Char>> SearchFile(Text<Char>, const Char*, const Char*); \
+    template std::optional<String<Char>> FindFileOnPath(Text<Char>);                       \
+    template FileAvailability TestFileOnPath(Text<Char>);                                  \
+    template bool DirExists(View<Char>);                                                   \
     template bool CreateDirPath(View<Char>);
 INSTANTIATE(char)
 INSTANTIATE(wchar_t)

@@ -102,6 +102,11 @@ String<Char> AppendAllFilesMask(View<Char> name);
 template <typename Char>
 String<Char> MapTargetName(View<Char> source, View<Char> mask);
 
+/// The full path that the system's search finds for a name, in `folders` or else in its usual order, with the
+/// extension added to a name that has none. Nothing when the name or the path is longer than the system takes.
+template <typename Char>
+std::optional<String<Char>> SearchFile(Text<Char> name, const Char* folders = nullptr, const Char* extension = nullptr);
+
 /// The path of a file or directory that exists as named or, for a bare name, on the search path.
 template <typename Char>
 std::optional<String<Char>> FindFileOnPath(Text<Char> name);
@@ -140,7 +145,7 @@ bool CreateDirPath(View<Char> path);
 
 /// A section, key, value or default that they can take: they turn each into a counted UTF-16 string.
 inline bool FitsProfileText(std::string_view text) {
-    return CountChars(text) <= kMaxLongText;
+    return FitsLimit(text, kMaxLongText);
 }
 
 /// An INI file's name that they can take. They complete it in a buffer of MAX_PATH characters: a bare name lies

@@ -35,7 +35,7 @@ enum class Request : int32_t {
 
 /// A name that the system would not open is refused, and the trace keeps its file.
 void SetPath(InterpreterContext& context, Text<char> name) {
-    if (name.size() > kMaxPath) return void(context.Fail(Error::TraceFileNotSpecified));
+    if (!FitsLimit(name, kMaxPath)) return void(context.Fail(Error::TraceFileNotSpecified));
     context.Scope.TracePath = name.empty() || name == kDebuggerOutput ? name.str() : ExpandFullPath(name);
 }
 

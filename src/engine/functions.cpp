@@ -253,7 +253,7 @@ Value DoCall(InterpreterContext& context, Text<char> file, Text<Char> parameters
     Value result(context);
     DoParseData(context, parameters);
     if (context.Failed()) return result;
-    const auto path = file.size() <= kMaxPath ? FindFileOnPath(file) : std::nullopt;
+    const auto path = FitsLimit(file, kMaxPath) ? FindFileOnPath(file) : std::nullopt;
     if (!path) return context.Fail(Error::CallFileNotFound);
     if (!PushCallFrame(context, FrameTag::Call, CallSite::Script)) return result;
 

@@ -1,5 +1,6 @@
 #include "engine/pump.h"
 
+#include "base/paths.h"
 #include "engine/services.h"
 
 namespace zor {
@@ -86,8 +87,7 @@ void TimedWait(InterpreterContext& context, DWORD milliseconds) {
 }
 
 void NotifyHost(InterpreterContext& context, HostRequest request, const char* text, std::array<intptr_t, 4> values) {
-    char directory[MAX_PATH];
-    const DWORD length = GetCurrentDirectoryA(MAX_PATH, directory);
+    const std::string directory = GetCurDir<char>();
 
     FiveTexts texts{text};
     std::ranges::transform(values, texts.begin() + 1,
@@ -95,7 +95,7 @@ void NotifyHost(InterpreterContext& context, HostRequest request, const char* te
     Value answer(context);
     CallExtenderFunction(context, static_cast<Token>(request), answer, texts);
 
-    if (length > 0 && length < MAX_PATH) {
+    if (!directory.empty()) {
         const Restore error(context.ErrorNumber);
         ChangeDir(context, directory);
     }

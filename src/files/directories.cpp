@@ -19,7 +19,7 @@ bool IsCurrentDirectoryShown() {
 /// The system keeps the current directory in MAX_PATH characters.
 template <typename Char>
 bool EnterDirectory(Text<Char> path) {
-    if (path.size() > kMaxPath) return false;
+    if (!FitsLimit(path, kMaxPath)) return false;
     if (!ForChar<Char>(SetCurrentDirectoryA, SetCurrentDirectoryW)(path.c_str()) || !IsCurrentDirectoryShown())
         return false;
     PublishDriveDirectory<Char>();
@@ -105,7 +105,7 @@ bool DoDirRename(InterpreterContext& context, Text<char> from, Text<char> to) {
     // A new name without a drive is one on the old name's drive.
     const KeepCurrentDirectory afterwards;
     if (!EnterDriveOf(context, from)) return false;
-    if (from.size() > kMaxPath || to.size() > kMaxPath || !MoveFileA(from.c_str(), to.c_str()))
+    if (!FitsLimit(from, kMaxPath) || !FitsLimit(to, kMaxPath) || !MoveFileA(from.c_str(), to.c_str()))
         return context.Fail(Error::DirRenameFailed);
     return true;
 }

@@ -105,7 +105,7 @@ Value DoDiskFree(InterpreterContext& context, Text<char> drives, std::optional<i
         if (!isShare && !DriveExists(item[0])) continue;
         const std::string root = isShare ? WithBackslash(item) : DriveRoot(item[0]);
         // The system's disk query takes a root of MAX_PATH characters.
-        if (root.size() <= kMaxPath) total += GetDiskSpace<char>(root).value_or(DiskSpace{}).*Which;
+        if (FitsLimit(root, kMaxPath)) total += GetDiskSpace<char>(root).value_or(DiskSpace{}).*Which;
     }
     return SpaceResult(context, total, format);
 }
@@ -160,7 +160,7 @@ Value DoDiskVolInfo(InterpreterContext& context, Text<char> root, uint32_t reque
     Value result(context);
     VolumeInfo volume;
     const std::string fullRoot = WithBackslash(root);
-    if (fullRoot.size() > kMaxPath) return context.Fail(Error::VolInfoBadRoot);
+    if (!FitsLimit(fullRoot, kMaxPath)) return context.Fail(Error::VolInfoBadRoot);
     if (!QueryVolume(context, fullRoot, volume)) return result;
 
     switch (request) {

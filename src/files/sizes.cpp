@@ -38,7 +38,7 @@ Value DoFileSize(InterpreterContext& context, Text<Char> list, std::optional<int
 /// Every file counts with a whole number of units. The limit on a path's length also ends a loop of links.
 template <typename Char>
 uint64_t SumDirSize(const String<Char>& directory, uint64_t unit) {
-    if (directory.size() >= MAX_PATH) return 0;
+    if (!FitsLimit(directory, kMaxPath)) return 0;
     const String<Char> folder = WithBackslash<Char>(directory);
     uint64_t total = 0;
     ForEachEntry<Char>(folder + LITERAL(Char, "*.*"), [&](const DirectoryEntry<Char>& entry) {

@@ -189,7 +189,8 @@ struct InstallFolders {
     std::string Destination;
 };
 
-/// The system's installer joins a folder and the name in a buffer of MAX_PATH.
+/// The system's installer joins a folder and the name in a buffer of MAX_PATH. Unlike most ANSI functions, it
+/// works on the ANSI text itself, so that it is the bytes that must fit.
 bool FitsInstaller(std::string_view folder, std::string_view name) {
     return WithBackslash(folder).size() + name.size() <= kMaxPath;
 }

@@ -17,7 +17,7 @@ bool IsSchemeEvent(Text<char> name) {
 /// The event or the file that `name` names. A name that MAX_PATH cannot hold is neither an event nor a file.
 std::optional<std::string> FindSound(Text<char> name) {
     if (name.empty()) return "";
-    if (name.size() > kMaxPath) return std::nullopt;
+    if (!FitsLimit(name, kMaxPath)) return std::nullopt;
     return IsSchemeEvent(name) ? std::optional(name.str()) : FindFileOnPath(name);
 }
 

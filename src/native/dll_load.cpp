@@ -24,7 +24,7 @@ std::string DoDllLoad(InterpreterContext& context, Text<char> file) {
     OwnedModule* entry = FindEntry(context, nullptr);
     if (!entry) return context.Fail(Error::TooManyDllLoads);
     // The system answers a longer name with a code other than "not found", if it answers safely at all.
-    if (file.size() > kMaxPath) return context.Fail(Error::DllNotLoadable);
+    if (!FitsLimit(file, kMaxPath)) return context.Fail(Error::DllNotLoadable);
     auto [module, error] = LoadQuietly(file);
     if (!module) {
         const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_DLL_NOT_FOUND;

@@ -191,7 +191,7 @@ bool Start(InterpreterContext& context, ExtenderSlot& slot) {
 }
 
 bool DoAddExtender(InterpreterContext& context, Text<char> file, std::optional<int32_t> requiredVersion) {
-    if (file.size() > kMaxPath) return context.Fail(Error::ExtenderNotFound);
+    if (!FitsLimit(file, kMaxPath)) return context.Fail(Error::ExtenderNotFound);
     const HMODULE present = GetModuleHandleA(file.c_str());
     if (!(present && FindSlot(context, present)) && !RequireRoom(context)) return false;
 

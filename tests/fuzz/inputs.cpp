@@ -233,6 +233,7 @@ wide = ChrHexToUnicode("61002C0000D8E9006100")
 wideLetter = ChrHexToUnicode("2D4E")
 halfCharacter = "a" : Num2Char(129)
 doubleByte = ChrHexToString("955C2C837C")
+doubleByteLetter = ChrHexToString("955C")
 list = Arrayize("a,1,2.5,", ",")
 grid = ArrDimension(2, 3)
 ArrInitialize(grid, "x")
@@ -375,7 +376,10 @@ namespace {
 
 // The edges: for each type of argument, the values at which system functions are known to break. Texts come
 // at the lengths that matter to Windows (a path, a path in UTF-16 bytes, a counted UTF-16 string, a 16-bit
-// length), each plain and with backslashes, in ANSI and in UTF-16, and some in the work folder.
+// length), each plain and with backslashes, in ANSI and in UTF-16, and some in the work folder. Under code page
+// 932 a double-byte letter fills an ANSI text to the same lengths in characters, twice as many bytes, which the
+// system counts as UTF-16 units once it has converted them. Its trail byte is a backslash's, so that under other
+// code pages the same text is a path of backslashes.
 std::vector<std::string> TextEdges() {
     std::vector<int> lengths{259, 260, 261, 262};
     for (int length = 520; length <= 540; ++length) lengths.push_back(length);
@@ -388,6 +392,10 @@ std::vector<std::string> TextEdges() {
     for (int length : {259, 260, 262, 530, 540, 2049, 32768, 65537})
         edges.push_back(Format("'C:\\fuzz\\work\\' : StrFill('n', %d)", length - kWorkFolder));
     for (int length : {261, 32769}) edges.push_back(Format("StrFill(wide, %d)", length));
+    for (int length : {259, 260, 262, 2049, 2050, 16384, 32766, 32767, 32768, 65536})
+        edges.push_back(Format("StrFill(doubleByteLetter, %d)", length));
+    for (int length : {259, 260, 32766, 32767})
+        edges.push_back(Format("'C:\\fuzz\\work\\' : StrFill(doubleByteLetter, %d)", length - kWorkFolder));
     return edges;
 }
 

@@ -44,7 +44,7 @@ private:
 
 /// The system documents no longer name for a key, steps and all, so a longer key name is refused whole.
 bool RequireKeyName(InterpreterContext& context, std::string_view keyName, MessageId failure) {
-    return keyName.size() <= kMaxRegistryKeyName || context.Fail(failure);
+    return FitsLimit(keyName, kMaxRegistryKeyName) || context.Fail(failure);
 }
 
 UINT_PTR CALLBACK GreyCloseItem(HWND dialog, UINT message, WPARAM, LPARAM) {

@@ -17,15 +17,10 @@ struct BitmapInfo {
 };
 
 std::optional<std::string> FindImageFile(std::string_view name) {
-    if (name.size() > kMaxPath) return std::nullopt;
+    if (!FitsLimit(name, kMaxPath)) return std::nullopt;
     const PathParts<char> parts = SplitPath(name);
     if (parts.Name.empty()) return std::nullopt;
-    const auto search = [file = std::string(parts.Name)](const char* folder) -> std::optional<std::string> {
-        char path[MAX_PATH];
-        const DWORD length = SearchPathA(folder, file.c_str(), nullptr, MAX_PATH, path, nullptr);
-        if (length == 0 || length >= MAX_PATH) return std::nullopt;
-        return path;
-    };
+    const auto search = [file = std::string(parts.Name)](const char* folder) { return SearchFile<char>(file, folder); };
 
     auto path = search(GetCurDir<char>().c_str());
     if (!path && !parts.Folder.empty())

@@ -73,7 +73,8 @@ std::optional<String<Char>> InitialFolder(View<Char> given, Asking asking) {
     String<Char> folder = given.empty() ? GetCurDir<Char>() : String<Char>(Cut(given, kMaxPath));
     if (folder.size() > kRootLength) folder.resize(WithoutSeparator<Char>(folder).size());
     const DWORD needed = ForChar<Char>(GetFullPathNameA, GetFullPathNameW)(folder.c_str(), 0, nullptr, nullptr);
-    if (!folder.empty() && (needed == 0 || needed - 1 > kLongestFullPath)) return std::nullopt;
+    if (!folder.empty() && (needed == 0 || !FitsLimit(ExpandFullPath<Char>(folder), kLongestFullPath)))
+        return std::nullopt;
     return asking == Asking::OpenSeveral && !Platform.HasNewShell ? ShortFormOf(folder) : folder;
 }
 

@@ -79,7 +79,7 @@ bool EditShortcutFile(InterpreterContext& context, const std::wstring& path, std
 /// The shortcut's full path, looked for in the system's search order; empty when there is none.
 std::wstring SearchShortcut(Text<char> name, std::optional<ShortcutType> type) {
     // The system's search cuts a longer name, and would find another shortcut.
-    if (name.size() > kMaxPath) return {};
+    if (!FitsLimit(name, kMaxPath)) return {};
     const char* const extension = type == ShortcutType::Folder ? nullptr : kLinkExtension;
     char path[kMaxTextLength + 1];
     const DWORD length = SearchPathA(nullptr, name.c_str(), extension, sizeof path, path, nullptr);
@@ -116,13 +116,13 @@ const char* FieldValue(Text<char> argument) {
 /// Whether a field that names a file is given. The link keeps such a name in MAX_PATH characters, and past that
 /// garbles it, so a longer one is not set, as the system's own setters refuse it.
 bool IsUsablePath(Text<char> argument) {
-    return !argument.empty() && argument.size() <= kMaxPath;
+    return !argument.empty() && FitsLimit(argument, kMaxPath);
 }
 
 /// The shell completes a target to its full path in MAX_PATH characters, and keeps whatever that room held when
 /// the full path does not fit; so it is the full path that must fit.
 bool IsUsableTarget(Text<char> target) {
-    return IsUsablePath(target) && (target == kRemove || ExpandFullPath<char>(target).size() <= kMaxPath);
+    return IsUsablePath(target) && (target == kRemove || FitsLimit(ExpandFullPath<char>(target), kMaxPath));
 }
 
 template <Purpose What>

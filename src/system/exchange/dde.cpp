@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "system/exchange/messages.h"
 
@@ -114,7 +115,7 @@ HDDEDATA Transact(InterpreterContext& context, int32_t channel, UINT type, std::
     const DdeChannels& dde = context.State<DdeChannels>();
 
     std::optional<DdeString> name;
-    if (item && (item->size() > kMaxDdeName || !name.emplace(dde.Instance, *item).get()))
+    if (item && (!FitsLimit(*item, kMaxDdeName) || !name.emplace(dde.Instance, *item).get()))
         return context.Fail(Error::DdeItemStringFailed);
     auto* bytes = text ? reinterpret_cast<BYTE*>(const_cast<char*>(text->c_str())) : nullptr;
     const auto size = static_cast<DWORD>(text ? text->size() + 1 : 0);
@@ -128,7 +129,7 @@ int32_t DoDdeInitiate(InterpreterContext& context, Text<char> applicationName, T
     const auto slot = std::ranges::find_if_not(dde.Slots, &ChannelSlot::has_value);
     if (slot == dde.Slots.end()) return context.Fail(Error::DdeTooManyChannels);
 
-    if (applicationName.size() > kMaxDdeName || topicName.size() > kMaxDdeName)
+    if (!FitsLimit(applicationName, kMaxDdeName) || !FitsLimit(topicName, kMaxDdeName))
         return context.Fail(Error::DdeTopicStringFailed);
     DdeString application(dde.Instance, applicationName), topic(dde.Instance, topicName);
     if (!application.get() || !topic.get()) return context.Fail(Error::DdeTopicStringFailed);

@@ -41,7 +41,8 @@ bool DoWinHelp(InterpreterContext& context, Text<char> file, Text<char> word, Te
         std::ranges::find_if(kHelpCommands, [word](const HelpCommand& row) { return EqualNoCase(word, row.Word); });
     if (command == std::end(kHelpCommands)) return context.Fail(Error::BadWinHelpCommand);
 
-    // The help engine is handed the file and the text in one message, whose offsets count up to 65,535 bytes.
+    // The help engine is handed the file and the text, as ANSI bytes, in one message whose offsets count up to
+    // 65,535 bytes; so here the bytes are counted.
     if (file.size() > kMaxPath || parameter.size() > kMaxLongText) return false;
     ULONG_PTR data = 0;
     if (command->Data == HelpData::Number) data = static_cast<uint32_t>(TextToInt(parameter));

@@ -47,7 +47,7 @@ public:
         if (StartsWithNoCase<Char>(path, *folders)) return;
         const String<Char> joined = *folders + path.substr(path.starts_with(';') ? 1 : 0);
         // A longer variable is not set safely; the program then gets the PATH as it is.
-        if (joined.size() > kMaxLongText) return;
+        if (!FitsLimit(joined, kMaxLongText)) return;
         Write(joined);
         original_ = std::move(path);
     }
@@ -163,15 +163,14 @@ private:
 
     bool TryShortcut() {
         if (!Platform.HasNewShell || !IsNoProgram(last_.ErrorCode)) return false;
-        Char path[MAX_PATH];
-        const DWORD length = ForChar<Char>(SearchPathA, SearchPathW)(nullptr, request_.Program.c_str(),
-                                                                     LITERAL(Char, ".LNK"), MAX_PATH, path, nullptr);
-        if (length == 0 || length >= MAX_PATH) return false;
+        const auto found = SearchFile<Char>(request_.Program, nullptr, LITERAL(Char, ".LNK"));
+        if (!found) return false;
+        const String<Char>& path = *found;
         if (RunShortcut(path)) return true;
 
         // The shell would start the program as the caller, whoever was asked for.
         if (request_.Logon || context_.Host.UserToken || last_.ErrorCode == kCommandTooLong) return false;
-        return Keep(shortcut_, path, OpenWithShell(path));
+        return Keep(shortcut_, path, OpenWithShell(path.c_str()));
     }
 
     /// What the shortcut says holds over what the script asked for.

@@ -1,5 +1,6 @@
 #include "system/launch/process.h"
 
+#include "base/system_limits.h"
 #include "engine/pump.h"
 #include "interaction/event_sound.h"
 #include "system/launch/logon.h"
@@ -109,7 +110,7 @@ Launch CreateWithLogon(InterpreterContext& context, const Creation<wchar_t>& cre
 template <typename Char>
 Launch CreateLaunchProcess(InterpreterContext& context, String<Char> command, Text<Char> directory, int show,
                            const Credentials* logon) {
-    if (command.size() > kMaxCommandLine) return {.ErrorCode = kCommandTooLong};
+    if (!FitsLimit(command, kMaxCommandLine)) return {.ErrorCode = kCommandTooLong};
 
     Creation<Char> creation{std::move(command), OrNull(directory), static_cast<DWORD>(context.Settings.LaunchFlags)};
     creation.Startup.cb = sizeof creation.Startup;

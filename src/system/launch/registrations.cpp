@@ -26,7 +26,7 @@ OwnedKey OpenAppPathsKey(View<Char> program) {
 
     const PathParts<Char> parts = SplitPath(program);
     // A key's name has at most 255 characters, so a longer name has no entry.
-    if (parts.Base.empty() || parts.Name.size() > kMaxRegistryKeyName) return {};
+    if (parts.Base.empty() || !FitsLimit(parts.Name, kMaxRegistryKeyName)) return {};
     if (!parts.Extension.empty()) return open(UpperCased(parts.Name));
     OwnedKey key = open(UpperCased(parts.Base));
     return key ? std::move(key) : open(UpperCased(parts.Base) + LITERAL(Char, ".EXE"));

@@ -32,9 +32,9 @@ constexpr size_t kMaxAccountName = 256, kMaxPassword = 256;
 /// MAX_PATH characters. A longer one is refused before any attempt, as the attempts would refuse it.
 template <typename Char>
 bool FitsLaunch(Text<Char> program, Text<Char> directory, const Credentials* logon) {
-    if (program.size() > kMaxCommandLine || directory.size() > kMaxPath) return false;
-    return !logon || (logon->User.size() <= kMaxAccountName && logon->Domain.size() <= kMaxDnsName &&
-                      logon->Password.size() <= kMaxPassword);
+    if (!FitsLimit(program, kMaxCommandLine) || !FitsLimit(directory, kMaxPath)) return false;
+    return !logon || (FitsLimit(logon->User, kMaxAccountName) && FitsLimit(logon->Domain, kMaxDnsName) &&
+                      FitsLimit(logon->Password, kMaxPassword));
 }
 
 template <typename Char>
@@ -84,8 +84,8 @@ bool DoPrint(InterpreterContext& context, Text<char> file, Text<char> directory,
     const auto show = ShowCommandOf(display);
     if (!show) return context.Fail(Error::BadDisplayMode);
     // What the shell answers for a file or a folder that it cannot find, as it may not be handed such names.
-    if (file.size() > kMaxPath) return context.Fail(Error::ShellFileNotFound);
-    if (directory.size() > kMaxPath) return context.Fail(Error::ShellPathNotFound);
+    if (!FitsLimit(file, kMaxPath)) return context.Fail(Error::ShellFileNotFound);
+    if (!FitsLimit(directory, kMaxPath)) return context.Fail(Error::ShellPathNotFound);
 
     AnnounceLaunch(context, *show);
     const HINSTANCE answer =
@@ -99,8 +99,8 @@ bool DoPrint(InterpreterContext& context, Text<char> file, Text<char> directory,
 /// The shell takes a file and a folder of MAX_PATH characters, a verb that is a registry key's name, and
 /// parameters that fit a command line.
 bool FitsShell(Text<char> file, Text<char> parameters, Text<char> directory, Text<char> verb) {
-    return file.size() <= kMaxPath && directory.size() <= kMaxPath && verb.size() <= kMaxRegistryKeyName &&
-           parameters.size() <= kMaxLongText;
+    return FitsLimit(file, kMaxPath) && FitsLimit(directory, kMaxPath) && FitsLimit(verb, kMaxRegistryKeyName) &&
+           FitsLimit(parameters, kMaxLongText);
 }
 
 /// A failure of the shell shows only in the result.

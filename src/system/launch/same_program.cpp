@@ -23,10 +23,8 @@ bool IsSameProgramPath(Text<Char> program, Text<Char> path) {
         return EqualNoCase<Char>(hasExtension ? program.str() : program.str() + usualExtension, SplitPath(path).Name);
     }
 
-    Char found[MAX_PATH];
-    const DWORD length =
-        ForChar<Char>(SearchPathA, SearchPathW)(nullptr, program.c_str(), usualExtension, MAX_PATH, found, nullptr);
-    return EqualNoCase<Char>(length > 0 && length < MAX_PATH ? ShortForm<Char>(found) : program.str(), ShortForm(path));
+    const auto found = SearchFile<Char>(program, nullptr, usualExtension);
+    return EqualNoCase<Char>(found ? ShortForm<Char>(*found) : program.str(), ShortForm(path));
 }
 
 template bool IsSameProgramPath(Text<char>, Text<char>);

@@ -18,7 +18,7 @@ std::string ReadVariable(Text<char> name) {
 
 /// The system does not take a longer name or value safely, and holds none.
 bool Fits(Text<char> text) {
-    return text.size() <= kMaxLongText;
+    return FitsLimit(text, kMaxLongText);
 }
 
 std::string DoEnvironment(Text<char> name) {

@@ -25,7 +25,7 @@ bool Is64BitBinary(Text<char> name) {
 }
 
 ExeType DoExeTypeInfo(InterpreterContext& context, Text<char> name) {
-    if (name.size() > kMaxPath) return context.Fail(Error::ExeNotLocated);
+    if (!FitsLimit(name, kMaxPath)) return context.Fail(Error::ExeNotLocated);
     const OwnedHandle file = OpenForReading(name);
     if (!file) return context.Fail(Error::ExeNotLocated);
     const auto stub = ReadHeader(file.get());

@@ -97,7 +97,7 @@ std::string DoShortcutDir(InterpreterContext& context, Text<char> name, std::opt
     const auto folder = ShellFolderFromName(name);
     std::string path = folder && folder->Id >= 0 ? ShellFolderFromShell(folder->Id) : "";
     // No value of the registry has a longer name.
-    if (path.empty() && name.size() <= kMaxRegistryValueName)
+    if (path.empty() && FitsLimit(name, kMaxRegistryValueName))
         path = ShellFolderFromRegistry(name, folder && folder->IsCommon());
     if (withBackslash.value_or(false) && !path.empty() && LastChar<char>(path) != '\\') path += '\\';
     return path;

@@ -111,7 +111,7 @@ public:
     /// A text that a record points to names a port, a program or a scheme. The system is not given one that
     /// is longer than a path.
     bool HasLongText() const {
-        return std::ranges::any_of(texts_, [](const std::string& text) { return text.size() > kMaxPath; });
+        return std::ranges::any_of(texts_, [](const std::string& text) { return !FitsLimit(text, kMaxPath); });
     }
 
     /// False, with the error stored, when a field is missing, left over or malformed.

@@ -70,7 +70,7 @@ std::string SetWithoutValue(const Request& request) {
 
 std::string SetWallpaper(const Request& request) {
     if (!request.RequireValue()) return {};
-    if (request.Value->size() > kMaxPath) return kUnsupported;
+    if (!FitsLimit(*request.Value, kMaxPath)) return kUnsupported;
     return request.Set(0, EqualNoCase(*request.Value, "*DEFAULT*") ? nullptr : request.Value->c_str());
 }
 

@@ -158,7 +158,7 @@ std::string DoVersionDll() {
 template <typename Char>
 bool DoComputerNameSet(InterpreterContext& context, Text<Char> name, int32_t number) {
     if (name.empty()) return false;
-    if (name.size() > kMaxDnsName) return context.Fail(Error::ComputerNameSetFailed);
+    if (!FitsLimit(name, kMaxDnsName)) return context.Fail(Error::ComputerNameSetFailed);
     bool changed = false;
     if (Platform.IsWin2000OrLater) {
         const auto format = number == 0

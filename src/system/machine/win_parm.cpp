@@ -124,7 +124,7 @@ bool Write(InterpreterContext& context, const Setting& setting, Text<char> text,
     }
     const Text<char> name = setting.WriteForm == Form::TextOrOld && text.empty() ? old : text;
     // A file's name, or a pattern's eight numbers. The system is not handed more than a path.
-    if (name.size() > kMaxPath) return context.Fail(Error::NotInThisWindowsVersion);
+    if (!FitsLimit(name, kMaxPath)) return context.Fail(Error::NotInThisWindowsVersion);
     return call(0, name.c_str());
 }
 

@@ -81,7 +81,7 @@ std::string SequencerFor(const std::string& path) {
 }
 
 bool DoPlayMidi(InterpreterContext& context, Text<char> file, bool inBackground) {
-    const auto path = file.size() <= kMaxPath ? FindFileOnPath(file) : std::nullopt;
+    const auto path = FitsLimit(file, kMaxPath) ? FindFileOnPath(file) : std::nullopt;
     if (!path) return context.Fail(Error::SoundFileNotFound);
     if (inBackground) return SendMciCommand(context, "play " + SequencerFor(*path)).Succeeded;
 

@@ -81,7 +81,7 @@ bool DoRegOpenFlags(InterpreterContext& context, RegistryView view) {
 
 HKEY DoRegConnect(InterpreterContext& context, Text<char> computer, HKEY root) {
     constexpr size_t kMaxComputer = 2 + kMaxDnsName;  // two backslashes first
-    if (computer.size() > kMaxComputer) return context.Fail(Error::RegBadComputerName);
+    if (!FitsLimit(computer, kMaxComputer)) return context.Fail(Error::RegBadComputerName);
     HKEY remote = nullptr;
     const LSTATUS status = RegConnectRegistryA(computer.c_str(), root, &remote);
     if (status == ERROR_SUCCESS) return remote;
@@ -182,7 +182,7 @@ bool MayLoadHives(InterpreterContext& context) {
 
 bool DoRegLoadHive(InterpreterContext& context, HKEY key, Text<char> subkey, Text<char> file) {
     if (!RequireSubkeyPath(context, subkey)) return false;
-    const auto path = file.size() <= kMaxPath ? FindFileOnPath(file) : std::nullopt;
+    const auto path = FitsLimit(file, kMaxPath) ? FindFileOnPath(file) : std::nullopt;
     if (!path) return context.Fail(Error::HiveFileNotFound);
     if (!MayLoadHives(context)) return false;
 

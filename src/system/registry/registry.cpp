@@ -27,7 +27,7 @@ std::optional<ValuePath> SplitRegSubkeyValue(InterpreterContext& context, std::s
     if (bracket == npos) return ValuePath{std::string(text), ""};
 
     const std::string_view name = text.substr(bracket + 1);
-    if (LastChar(name) != ']' || name.size() - 1 > kMaxRegistryValueName) {
+    if (LastChar(name) != ']' || !FitsLimit(name.substr(0, name.size() - 1), kMaxRegistryValueName)) {
         context.Fail(Error::RegBadValueName);
         return std::nullopt;
     }

@@ -1,4 +1,5 @@
 // Writing and deleting registry values. Nothing is created or changed until the data has been parsed.
+#include "base/paths.h"
 #include "engine/builtin.h"
 #include "system/registry/messages.h"
 #include "system/registry/registry.h"
@@ -107,16 +108,14 @@ bool DoRegDelValue(InterpreterContext& context, HKEY key, Text<char> where) {
 
 /// Enters a program under App Paths, so that Windows starts it by its bare name.
 bool DoRegApp(InterpreterContext& context, Text<char> program, Text<char> searchPath) {
-    if (program.size() > kMaxPath) return context.Fail(Error::RegAppNotFound);
-    char path[MAX_PATH];
-    char* name = nullptr;
-    const DWORD length = SearchPathA(nullptr, program.c_str(), ".EXE", MAX_PATH, path, &name);
-    if (length == 0 || length >= MAX_PATH || !name) return context.Fail(Error::RegAppNotFound);
+    const auto path = SearchFile<char>(program, nullptr, ".EXE");
+    const std::string_view name = path ? SplitPath<char>(*path).Name : "";
+    if (name.empty()) return context.Fail(Error::RegAppNotFound);
 
     const OwnedKey key =
         CreateSubkey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + UpperCased(name),
                      InView(context, KEY_SET_VALUE));
-    const bool written = key && WriteBytes(key.get(), "", REG_SZ, TextBytes(path)) &&
+    const bool written = key && WriteBytes(key.get(), "", REG_SZ, TextBytes(*path)) &&
                          (searchPath.empty() || WriteBytes(key.get(), "Path", REG_SZ, TextBytes(searchPath)));
     if (!written) return context.Fail(Error::RegAppWriteFailed);
     return true;

@@ -26,7 +26,7 @@ MoveOutcome ScheduleMove(Text<char> source, Text<char> target) {
 }
 
 void MoveAtRestart(IntControlCall& call) {
-    const bool named = !call.P1.empty() && call.P1.size() <= kMaxPath;
+    const bool named = !call.P1.empty() && FitsLimit(call.P1, kMaxPath);
     const std::string source = named ? ExpandFullPath(call.P1) : "";
     if (!ExistsAsNamed<char>(source)) return call.Fail(Error::DelayedMoveSourceMissing);
     if (call.P2.empty())
@@ -34,7 +34,7 @@ void MoveAtRestart(IntControlCall& call) {
                                                                                                   : kNotMoved);
 
     // The system is not handed a longer name, and its answer would be the same.
-    if (call.P2.size() > kMaxPath) return call.Answer(kNotMoved);
+    if (!FitsLimit(call.P2, kMaxPath)) return call.Answer(kNotMoved);
     const std::string target = ExpandFullPath<char>(MapTargetName<char>(source, call.P2));
     if (ToUpper(target[0]) != ToUpper(source[0])) return call.Fail(Error::DelayedMoveToOtherDrive);
     if (!HasRoomForCopy(source, target)) return call.Fail(Error::NoSpaceForMove);

@@ -35,7 +35,7 @@ namespace {
 
 void SurveyChildClasses(IntControlCall& call) {
     ClassSurvey survey{{call.P2, call.P3, call.P4}};
-    const HWND window = call.P1.size() <= kMaxClassName ? FindWindowA(call.P1.c_str(), nullptr) : nullptr;
+    const HWND window = FitsLimit(call.P1, kMaxClassName) ? FindWindowA(call.P1.c_str(), nullptr) : nullptr;
     VisitDescendants(call.Context, window, survey, WinEnumChildClasses);
     call.Answer(Format("%c %c %c", survey.Findings[0], survey.Findings[1], survey.Findings[2]));
 }
@@ -90,7 +90,7 @@ bool ListDesktops(Listing& listing) {
 }
 
 bool ListDesktopWindows(Listing& listing, Text<char> name) {
-    if (name.size() > kMaxPath) return false;  // no desktop has a longer name
+    if (!FitsLimit(name, kMaxPath)) return false;  // no desktop has a longer name
     const auto open = USER_FUNCTION(OpenDesktopA);
     const auto close = USER_FUNCTION(CloseDesktop);
     const auto enumerate = USER_FUNCTION(EnumDesktopWindows);

@@ -189,7 +189,7 @@ constexpr std::string_view kUnsupportedPlatform = "'Unsupported platform'";
 
 template <typename Char>
 std::optional<DWORD> FindProcess(InterpreterContext& context, Text<Char> program, bool currentSessionOnly) {
-    if (program.size() > kMaxPath) return 0;  // no program has a longer path, and the system is not asked
+    if (!FitsLimit(program, kMaxPath)) return 0;  // no program has a longer path, and the system is not asked
     if (Platform.IsWin9x) return FindProcess9x(context, Convert<char>(program));
     if (Platform.IsWinNT) return FindProcessNT(context, Convert<wchar_t>(program), currentSessionOnly);
     return Failed(context, kUnsupportedPlatform, 0);

@@ -28,7 +28,7 @@ String<Char> DoWinGetActive() {
 
 template <typename Char>
 String<Char> DoFindWindow(Text<Char> windowClass) {
-    if (windowClass.size() > kMaxClassName) return {};
+    if (!FitsLimit(windowClass, kMaxClassName)) return {};
     return WindowTitle<Char>(ForChar<Char>(FindWindowA, FindWindowW)(windowClass.c_str(), nullptr));
 }
 

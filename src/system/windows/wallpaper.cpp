@@ -33,7 +33,7 @@ void StoreStyle(Text<char> file, int32_t style) {
 
 /// A picture's name longer than a path is left alone, as the system would refuse it.
 void DoWallpaper(InterpreterContext& context, Text<char> file, int32_t style) {
-    if (file.size() > kMaxPath) return;
+    if (!FitsLimit(file, kMaxPath)) return;
     if (SetDesktopWallpaper(context, file, style)) return;
 
     StoreStyle(file, style);
