@@ -59,7 +59,6 @@ void ResetRunState(InterpreterContext& context, std::shared_ptr<ScriptBuffer> sc
     context.Scope.LastLines.reset();  // of another run, whose lines are not this one's
     context.Errors.Mode = ErrorMode::Cancel;
     context.Errors.HandledError = Error::None;
-    context.Errors.ExtraErrorInfo.clear();  // of the error that ended the last run, which the host has had
     context.Settings.ButtonNameOverrides = {};
 }
 
@@ -120,6 +119,8 @@ bool RunHostScript(InterpreterContext& context, HWND window, HGLOBAL script, Zor
 
     SetHostWindow(context, window);
     context.Run.LastLine = {};
+    // Those of the error that ended the last run, which the host has had; also when this one cannot start.
+    context.Errors.ExtraErrorInfo.clear();
     const auto prepared = PrepareScript(context, script);
     if (!prepared || !context.Variables || !context.Heap.IsBound()) return false;
     BindHost(context, callback, keywords);
