@@ -96,8 +96,11 @@ uint32_t TextFormFor(const Call& call, size_t index, ExtenderInterface interface
         case ArgTypeCode::ByUnicode: return form(call.Unicode);
         case ArgTypeCode::ByPlatform: return form(Platform.IsWinNT);
         case ArgTypeCode::ByUnicodeOnNT: return form(call.Unicode && Platform.IsWinNT);
-        default: return 0;
+        default: break;
     }
+    // A number that the host's callback takes keeps the ANSI text that an interface-4 entry gets with it.
+    if (IsHostToken(call.Function)) return kAnsiText;
+    return 0;
 }
 
 bool Invocation::WithRecords(Call& call) {

@@ -96,6 +96,25 @@ TEST_CASE("dll/console_host: an error's details follow its line, indented, also 
                       "        undefinedfn\r\n"));
 }
 
+TEST_CASE("dll/console_host: the details of an error in a called file or in Execute, and none from a handled error") {
+    const char* const kHint =
+        "    Function may need more parameters, or a period was used when a comma was expected\r\n";
+    const ScratchFile called("C:\\c.qrt", "x = StrSub('abc')");
+    const std::pair<const char*, std::string> endings[] = {
+        {"Call('c.qrt', '')", kHint},
+        {"Execute x = StrSub('abc')", std::string("    Execute x = StrSub('abc')\r\n") + kHint},
+        {"IntControl(73, 3, 0, 'H', 0)\n#DefineFunction H(e)\nReturn 0\n#EndFunction\nx = StrSub('abc')\n"
+         "ErrorEvent(-3, 7001, 'boom')",
+         "error User-Defined Error:  7001: boom\r\n"},
+    };
+    for (const auto& [text, ending] : endings) {
+        const ScratchFile script("C:\\s.qrt", text);
+        const std::string ran = RunZor("s.qrt");
+        CHECK(ran.starts_with("1||"));
+        CHECK_MESSAGE(ran.ends_with(ending), ran);
+    }
+}
+
 TEST_CASE("dll/console_host: wrong usage and a missing script have status 2") {
     CHECK(RunZor("--dialogs").starts_with("2||usage"));
     CHECK(RunZor("missing.qrt") == "2||zor: cannot read C:\\missing.qrt\r\n");

@@ -187,4 +187,10 @@ TEST_CASE("dll/dll_services: the details of the error that a run reported, and n
     CHECK(ask.Text() == "Function");
     CHECK(ask.Run("x = 1 / 0").Details.empty());
     CHECK(ask(ZOR_GET_ERROR_INFO, ask.Out, nullptr, sizeof ask.Out) == 0);
+
+    // Nor for a run that cannot start.
+    ask.Run("x = StrSub('abc')");
+    const zorhost::Outcome unstarted = ask.Run("#include 'C:\\missing.qrt'");
+    CHECK(unstarted.ErrorNumber == 217);
+    CHECK(unstarted.Details.empty());
 }

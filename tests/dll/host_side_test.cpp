@@ -17,10 +17,14 @@ struct HookedHost : HostSession {
     /// Gives the error that ended the script.
     intptr_t RunHooked(std::string_view script, int hooks = 0) {
         constexpr uint32_t kVariadic = 0xFF;
+        // An integer, an ANSI text, a float, a COM value, a UTF-16 text and any value.
+        constexpr uint64_t kTyped = ZOR_ARG_INTEGER | ZOR_ARG_ANSI << 4 | ZOR_ARG_FLOAT << 8 | ZOR_ARG_COM << 12 |
+                                    ZOR_ARG_WIDE << 16 | uint64_t{ZOR_ARG_ANY} << 20;
         static constexpr KeywordRecord kKeywords[] = {{1000, ZOR_KEYWORD_FUNCTION, 0, kVariadic, 3, "own"},
                                                       {1001, ZOR_KEYWORD_FUNCTION, 0, kVariadic, 11, "itemizenull"},
                                                       {1002, ZOR_KEYWORD_FUNCTION, 0, kVariadic, 12, "itemizenull2"},
                                                       {1003, ZOR_KEYWORD_FUNCTION, 0, kVariadic, 10, "intcontrol"},
+                                                      {1004, ZOR_KEYWORD_FUNCTION, kTyped, 6, 5, "typed"},
                                                       {}};
         const zor::OwnedGlobal text(GlobalAlloc(GHND, script.size() + 1));
         script.copy(zor::LockedGlobal<char>(text.get()).get(), script.size());
@@ -181,4 +185,21 @@ TEST_CASE_FIXTURE(HookedHost, "dll/host_side: IntControl hands the requests that
     CHECK(Variable("a") == "answered");
     CHECK(Variable("b") == "answeredanswered");
     CHECK(Variable("c") == "answered0");
+}
+
+TEST_CASE_FIXTURE(HookedHost,
+                  "dll/host_side: a function's numbers and ANSI texts come as ever, its UTF-16 codes as UTF-16") {
+    OnRequest = [&](int32_t, const ExtArgRecord* arguments) {
+        const auto text = [](const ExtArgRecord& argument, bool wide) {
+            if (!argument.Pointer) return std::string("-");
+            return wide ? zorhost::Narrow(static_cast<const wchar_t*>(argument.Pointer))
+                        : std::string(static_cast<const char*>(argument.Pointer));
+        };
+        for (int index = 0; index < 6; ++index)
+            Printed += std::to_string(arguments[index].Flags) + ':' + text(arguments[index], index >= 4) + ' ';
+        Printed += '|';
+        return 0;
+    };
+    CHECK(RunHooked("w = ChrStringToUnicode('12')\nTyped(w, w, w, w, w, w)\nTyped(12, 12, 1.5, 12, 'ab', 7)") == 0);
+    CHECK(Printed == "131:12 130:12 162:12 512:- 128:12 128:12 |1:- 3:12 32:- 512:- 130:ab 1:- |");
 }
