@@ -1,0 +1,112 @@
+"""The built-ins that replace a whole file, on a small volume that fills up: a failure leaves the old file whole.
+
+Each row gets a tmpfs of its own, mounted outside the prefix's drive C: and linked into it as a drive letter, since all
+cases of a batch are set up before any of them runs. Mounting needs root; where it is refused, the case fails and
+says why."""
+import os
+import subprocess
+
+from cases import Case
+
+VOLUME_SIZE = 2 << 20
+PAGE = 4096
+
+
+def mount_point(work, letter):
+    return work.parents[3] / "full-disks" / letter  # work is PREFIX/drive_c/cases/N/work
+
+
+def unmount(folder):
+    if os.path.ismount(folder):
+        subprocess.run(["umount", "-l", str(folder)], check=True, capture_output=True)
+
+
+def fill(folder, free):
+    """Leaves about `free` bytes of the volume unused; 0 fills it up to the last byte."""
+    with open(folder / "filler", "wb") as filler:
+        room = os.statvfs(folder).f_bavail * os.statvfs(folder).f_frsize - free
+        block = b"\0" * PAGE
+        while room > 0:
+            try:
+                filler.write(block[:min(room, PAGE)])
+                filler.flush()
+            except OSError:
+                break
+            room -= PAGE
+
+
+def prepared_volume(letter, files, free):
+    def setup(work):
+        folder = mount_point(work, letter)
+        unmount(folder)  # left by a run that was stopped half-way
+        folder.mkdir(parents=True, exist_ok=True)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={VOLUME_SIZE}", "tmpfs", str(folder)],
+                                 capture_output=True, text=True)
+        if mounted.returncode != 0:
+            raise RuntimeError(f"cannot mount a small tmpfs as a full disk (this needs root): {mounted.stderr.strip()}")
+        for name, content in files.items():
+            (folder / name).write_bytes(content)
+        fill(folder, free)
+        link = work.parents[3] / "dosdevices" / f"{letter.lower()}:"
+        link.unlink(missing_ok=True)
+        link.symlink_to(folder)
+    return setup
+
+
+def left_as(letter, expected):
+    def check(work, _):
+        folder = mount_point(work, letter)
+        found = {path.name: path.read_bytes() for path in folder.iterdir() if path.name != "filler"}
+        assert found.keys() == expected.keys(), f"the volume holds {sorted(found)}"
+        for name, content in expected.items():
+            assert found[name] == content, f"{name} holds {len(found[name])} bytes, not the {len(content)} expected"
+    return check
+
+
+def ini_file(size):
+    """An INI file of exactly `size` bytes, so that one more line needs one more page of the volume."""
+    lines = [b"[sec]"] + [b"k%04d=%s" % (number, b"v" * 40) for number in range(size // 48)]
+    text = b"\r\n".join(lines) + b"\r\n"
+    return text + b"; " + b"x" * (size - len(text) - 4) + b"\r\n"
+
+
+OLD_TEXT = bytes(range(32, 127)) * 210 + b"end"  # 19,953 bytes
+OLD_INI = ini_file(12285)
+FULL, NEARLY_FULL = 0, 8 << 10
+
+# Each row: its drive, the statement, what it gives (result and LastError), the volume's files before, the room left,
+# and the files the volume must hold afterwards.
+ROWS = [
+    ("F", 'FilePut("F:\\keep.txt", StrFill("x", 200000))', "0 1802", {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    ("G", 'FilePutW("G:\\keep.txt", StrFill("x", 200000))', "0 1802", {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    ("H", 'BinaryWrite(big, "H:\\keep.bin")', "0 1613", {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
+    ("I", 'ArrayFilePut("I:\\keep.txt", rows)', "0 1802", {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    ("J", 'ArrayFilePutCSV("J:\\keep.txt", table)', "0 1802", {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    ("K", 'IniWritePvt("sec", "key9", "hello", "K:\\keep.ini")', "0 0", {"keep.ini": OLD_INI}, FULL, None),
+    ("L", 'IniWritePvt("sec", "key9", StrFill("v", 20000), "L:\\keep.ini")', "0 0", {"keep.ini": OLD_INI},
+     NEARLY_FULL, None),
+    # With room enough the file is replaced as before, and nothing else is left on the volume.
+    ("N", 'FilePut("N:\\keep.txt", "new")', "3 0", {"keep.txt": OLD_TEXT}, 64 << 10, {"keep.txt": b"new"}),
+]
+
+PREPARE = """
+big = BinaryAlloc(200000)
+BinaryEodSet(big, 200000)
+rows = ArrDimension(3000)
+table = ArrDimension(3000, 2)
+For i = 0 To 2999
+    rows[i] = StrFill("r", 60)
+    table[i, 0] = StrFill("c", 30)
+    table[i, 1] = i
+Next
+ErrorMode(@OFF)
+"""
+
+
+def cases():
+    for letter, statement, out, before, free, after in ROWS:
+        script = PREPARE + f'r = {statement}\nEcho(r : " " : LastError())\n'
+        yield Case(f"a full disk keeps the old file: {statement}", script, [out],
+                   setup=prepared_volume(letter, before, free),
+                   check=left_as(letter, after or before),
+                   teardown=lambda work, letter=letter: unmount(mount_point(work, letter)))
