@@ -1,6 +1,7 @@
 #include "files/transfer.h"
 
 #include "base/file_io.h"
+#include "base/file_replacement.h"
 #include "base/paths.h"
 #include "engine/errors.h"
 #include "files/messages.h"
@@ -140,7 +141,11 @@ bool IsPortName(View<Char> path) {
 template <typename Char>
 bool CopyReplacing(InterpreterContext& context, Text<Char> source, Text<Char> target) {
     if (IsPortName(target)) return CopyFileToPort<Char>(context, source, target.c_str() + (LastSlash(target) + 1));
-    return ForChar<Char>(CopyFileA, CopyFileW)(source.c_str(), target.c_str(), FALSE) ||
+    // The copy is made beside an existing target, which it replaces only once it is complete; but over the target
+    // where only the target's room makes it fit.
+    FileReplacement<Char> replacement(target, ReplacedTraits::Brought, GetFileSizeByName(source));
+    return (ForChar<Char>(CopyFileA, CopyFileW)(source.c_str(), replacement.Name().c_str(), FALSE) &&
+            replacement.Commit()) ||
            RecordFailure(context, "CopyFile");
 }
 
