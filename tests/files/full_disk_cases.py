@@ -5,6 +5,7 @@ cases of a batch are set up before any of them runs. Mounting needs root; where 
 says why."""
 import os
 import subprocess
+import threading
 
 from cases import Case
 
@@ -35,18 +36,43 @@ def fill(folder, free):
             room -= PAGE
 
 
-def prepared_volume(letter, files, free):
+def fill_when_changed(folder, files, stop):
+    """Waits for a writer to touch the volume, a new name or one of `files` changed, and then fills it at once."""
+    untouched = {name: os.stat(folder / name).st_mtime_ns for name in files}
+
+    def touched():
+        names = {entry.name for entry in os.scandir(folder)} - {"filler"}
+        return names != untouched.keys() or any(os.stat(folder / name).st_mtime_ns != time
+                                                for name, time in untouched.items())
+
+    while not stop.wait(0.0002):
+        if touched():
+            with open(folder / "filler", "ab") as filler:
+                for piece in (1 << 20, PAGE):
+                    while True:
+                        try:
+                            os.posix_fallocate(filler.fileno(), os.fstat(filler.fileno()).st_size, piece)
+                        except OSError:
+                            break
+            return
+
+
+def prepared_volume(letter, files, free, size=VOLUME_SIZE, stop=None):
+    """With `stop`, the volume is filled up only once a writer begins, until `stop` is set."""
     def setup(work):
         folder = mount_point(work, letter)
         unmount(folder)  # left by a run that was stopped half-way
         folder.mkdir(parents=True, exist_ok=True)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={VOLUME_SIZE}", "tmpfs", str(folder)],
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(folder)],
                                  capture_output=True, text=True)
         if mounted.returncode != 0:
             raise RuntimeError(f"cannot mount a small tmpfs as a full disk (this needs root): {mounted.stderr.strip()}")
         for name, content in files.items():
             (folder / name).write_bytes(content)
-        fill(folder, free)
+        if stop:
+            threading.Thread(target=fill_when_changed, args=(folder, files, stop), daemon=True).start()
+        else:
+            fill(folder, free)
         link = work.parents[3] / "dosdevices" / f"{letter.lower()}:"
         link.unlink(missing_ok=True)
         link.symlink_to(folder)
@@ -103,6 +129,29 @@ ErrorMode(@OFF)
 """
 
 
+# The disk fills while FileCopy writes, after its check of the room. The volume holds the old target and then room
+# for the new file beside it, which a copy in its place would need as well.
+COPY_SIZES = {"volume": 96 << 20, "old": 24 << 20, "source": 48 << 20}
+OLD_COPY = bytes(range(256)) * (COPY_SIZES["old"] // 256)
+
+
+def copy_row():
+    stop = threading.Event()
+    prepare = prepared_volume("M", {"keep.bin": OLD_COPY}, None, COPY_SIZES["volume"], stop)
+
+    def setup(work):
+        (work / "source.bin").write_bytes(b"n" * COPY_SIZES["source"])
+        prepare(work)
+
+    def teardown(work):
+        stop.set()
+        unmount(mount_point(work, "M"))
+    statement = 'FileCopy("source.bin", "M:\\keep.bin", 0)'
+    script = f'ErrorMode(@OFF)\nr = {statement}\nEcho(r : " " : LastError())\n'
+    return Case(f"a full disk keeps the old file: {statement}, the disk filling during the copy", script, ["0 1008"],
+                setup=setup, check=left_as("M", {"keep.bin": OLD_COPY}), teardown=teardown)
+
+
 def cases():
     for letter, statement, out, before, free, after in ROWS:
         script = PREPARE + f'r = {statement}\nEcho(r : " " : LastError())\n'
@@ -110,3 +159,4 @@ def cases():
                    setup=prepared_volume(letter, before, free),
                    check=left_as(letter, after or before),
                    teardown=lambda work, letter=letter: unmount(mount_point(work, letter)))
+    yield copy_row()
