@@ -31,12 +31,12 @@ std::optional<uint64_t> FreeBytesOf(Text<Char> folder) {
 }
 
 /// Only where the new content needs the old file's room is it better written over the old file: it fits nowhere
-/// else.
+/// else. Content of a size not known beforehand is taken to be as large as the old.
 template <typename Char>
 bool NeedsOldRoom(Text<Char> folder, std::optional<uint64_t> size, uint64_t oldSize) {
-    if (!size) return false;
+    const uint64_t needed = RoomFor(size.value_or(oldSize));
     const auto free = FreeBytesOf(folder);
-    return free && RoomFor(*size) > *free && RoomFor(*size) <= *free + RoomFor(oldSize);
+    return free && needed > *free && needed <= *free + RoomFor(oldSize);
 }
 
 /// The spelling that the folder has for the file's name, which the new file takes.
@@ -135,14 +135,15 @@ FileReplacement<Char>::FileReplacement(Text<Char> target, ReplacedTraits traits,
     const auto attributes = GetAttributes(target);
     if (!attributes || (*attributes & kWrittenInPlace)) return;
 
-    // Held here without sharing, so that no other process changes the file behind the new one's back. One that
-    // holds it already sees the file written over, as before.
-    OwnedHandle guard = OpenFileHandle(target, GENERIC_WRITE, 0, OPEN_EXISTING);
+    // Opened without sharing, which fails while another process holds the file: that one sees it written over, as
+    // before.
+    OwnedHandle probe = OpenFileHandle(target, GENERIC_WRITE, 0, OPEN_EXISTING);
     BY_HANDLE_FILE_INFORMATION file{};
-    if (!guard || GetFileType(guard.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(guard.get(), &file) ||
+    if (!probe || GetFileType(probe.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(probe.get(), &file) ||
         file.nNumberOfLinks != 1 || (file.dwFileAttributes & kWrittenInPlace)) {
         return;
     }
+    probe.reset();
 
     const String<Char> full = ExpandFullPath<Char>(target);
     const View<Char> folder = SplitPath<Char>(full).Folder;
@@ -151,10 +152,15 @@ FileReplacement<Char>::FileReplacement(Text<Char> target, ReplacedTraits traits,
     const String<Char> folderText(folder);
     if (NeedsOldRoom<Char>(folderText, size, uint64_t{file.nFileSizeHigh} << 32 | file.nFileSizeLow)) return;
 
+    // Until the new file takes its place, others may read the file but not change it. The writer may read it too.
+    guard_ = OpenFileHandle(target, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    if (!guard_) return;
     fresh_ = CreateFreshFile(folder);
-    if (fresh_.empty()) return;
+    if (fresh_.empty()) {
+        guard_.reset();
+        return;
+    }
     replaced_ = folderText + *name;
-    guard_ = std::move(guard);
     attributes_ = file.dwFileAttributes;
     created_ = file.ftCreationTime;
 }

@@ -22,7 +22,7 @@ enum class ReplacedTraits {
 template <typename Char>
 class FileReplacement {
 public:
-    /// `size` is that of the new content, where it is known beforehand.
+    /// `size` is that of the new content, where it is known beforehand; else it is taken to be the old size.
     explicit FileReplacement(Text<Char> target, ReplacedTraits traits = ReplacedTraits::Kept,
                              std::optional<uint64_t> size = std::nullopt);
     FileReplacement(const FileReplacement&) = delete;

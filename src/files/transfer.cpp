@@ -141,12 +141,16 @@ bool IsPortName(View<Char> path) {
 template <typename Char>
 bool CopyReplacing(InterpreterContext& context, Text<Char> source, Text<Char> target) {
     if (IsPortName(target)) return CopyFileToPort<Char>(context, source, target.c_str() + (LastSlash(target) + 1));
+    const auto copy = [&](Text<Char> to) {
+        return ForChar<Char>(CopyFileA, CopyFileW)(source.c_str(), to.c_str(), FALSE) ||
+               RecordFailure(context, "CopyFile");
+    };
+    // The system refuses to copy a file onto itself, by any of its names.
+    if (IsSameFile(source, target)) return copy(target);
     // The copy is made beside an existing target, which it replaces only once it is complete; but over the target
     // where only the target's room makes it fit.
     FileReplacement<Char> replacement(target, ReplacedTraits::Brought, GetFileSizeByName(source));
-    return (ForChar<Char>(CopyFileA, CopyFileW)(source.c_str(), replacement.Name().c_str(), FALSE) &&
-            replacement.Commit()) ||
-           RecordFailure(context, "CopyFile");
+    return copy(replacement.Name()) && (replacement.Commit() || RecordFailure(context, "CopyFile"));
 }
 
 template <typename Char>

@@ -4,8 +4,11 @@ Each row gets a tmpfs of its own, mounted outside the prefix's drive C: and link
 cases of a batch are set up before any of them runs. Mounting needs root; where it is refused, the case fails and
 says why."""
 import os
+import runpy
+import struct
 import subprocess
 import threading
+from pathlib import Path
 
 from cases import Case
 
@@ -20,6 +23,16 @@ def mount_point(work, letter):
 def unmount(folder):
     if os.path.ismount(folder):
         subprocess.run(["umount", "-l", str(folder)], check=True, capture_output=True)
+
+
+def drive_link(work, letter):
+    return work.parents[3] / "dosdevices" / f"{letter.lower()}:"
+
+
+def remove_volume(work, letter):
+    """Also the drive letter, which the other cases of the prefix may take to be free."""
+    drive_link(work, letter).unlink(missing_ok=True)
+    unmount(mount_point(work, letter))
 
 
 def fill(folder, free):
@@ -73,7 +86,7 @@ def prepared_volume(letter, files, free, size=VOLUME_SIZE, stop=None):
             threading.Thread(target=fill_when_changed, args=(folder, files, stop), daemon=True).start()
         else:
             fill(folder, free)
-        link = work.parents[3] / "dosdevices" / f"{letter.lower()}:"
+        link = drive_link(work, letter)
         link.unlink(missing_ok=True)
         link.symlink_to(folder)
     return setup
@@ -97,6 +110,8 @@ def ini_file(size):
 
 
 OLD_TEXT = bytes(range(32, 127)) * 210 + b"end"  # 19,953 bytes
+# A shortcut to nothing: the header of a link, and the empty block that ends its extra data.
+OLD_LINK = struct.pack("<I16sI40xI12x", 76, bytes.fromhex("0114020000000000c000000000000046"), 0x80, 1) + bytes(4)
 OLD_INI = ini_file(12285)
 FULL, NEARLY_FULL = 0, 8 << 10
 
@@ -111,6 +126,10 @@ ROWS = [
     ("K", 'IniWritePvt("sec", "key9", "hello", "K:\\keep.ini")', "0 0", {"keep.ini": OLD_INI}, FULL, None),
     ("L", 'IniWritePvt("sec", "key9", StrFill("v", 20000), "L:\\keep.ini")', "0 0", {"keep.ini": OLD_INI},
      NEARLY_FULL, None),
+    ("O", 'IconExtract("big.exe", "O:\\keep.ico", 1)', "0 1758", {"keep.ico": OLD_TEXT}, NEARLY_FULL, None),
+    ("P", 'ShortcutEdit("P:\\keep.lnk", "", StrFill("a", 20000), "", 0)', "0 1420", {"keep.lnk": OLD_LINK},
+     NEARLY_FULL, None),
+    ("U", 'IntControl(13, 6666, "U:\\keep.bin", 0, 0)', "1 0", {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
     # With room enough the file is replaced as before, and nothing else is left on the volume.
     ("N", 'FilePut("N:\\keep.txt", "new")', "3 0", {"keep.txt": OLD_TEXT}, 64 << 10, {"keep.txt": b"new"}),
 ]
@@ -145,18 +164,26 @@ def copy_row():
 
     def teardown(work):
         stop.set()
-        unmount(mount_point(work, "M"))
+        remove_volume(work, "M")
     statement = 'FileCopy("source.bin", "M:\\keep.bin", 0)'
     script = f'ErrorMode(@OFF)\nr = {statement}\nEcho(r : " " : LastError())\n'
     return Case(f"a full disk keeps the old file: {statement}, the disk filling during the copy", script, ["0 1008"],
                 setup=setup, check=left_as("M", {"keep.bin": OLD_COPY}), teardown=teardown)
 
 
+def work_files():
+    """A program with an icon larger than the room on its volume."""
+    icons = runpy.run_path(str(Path(__file__).with_name("icons_cases.py")))
+    big = icons["image"](128, 128, b"b")
+    return {"big.exe": icons["pe"](("BIG", "ICON", icons["ENGLISH"], icons["ico"](big)))}
+
+
 def cases():
+    files = work_files()
     for letter, statement, out, before, free, after in ROWS:
         script = PREPARE + f'r = {statement}\nEcho(r : " " : LastError())\n'
-        yield Case(f"a full disk keeps the old file: {statement}", script, [out],
+        yield Case(f"a full disk keeps the old file: {statement}", script, [out], files=files,
                    setup=prepared_volume(letter, before, free),
                    check=left_as(letter, after or before),
-                   teardown=lambda work, letter=letter: unmount(mount_point(work, letter)))
+                   teardown=lambda work, letter=letter: remove_volume(work, letter))
     yield copy_row()
