@@ -1,14 +1,15 @@
 #include "base/file_replacement.h"
 
+#include <atomic>
+
 #include "base/paths.h"
 #include "base/platform.h"
 
 namespace zor {
 namespace {
 
-/// A file with any of these is written in place: a new file would need rights that writing over the old one does
-/// not (read-only; hidden and system files, which some systems refuse to write over by another name), or would
-/// put a plain file where a link was.
+/// A file with any of these is written in place, as before: whether a read-only, hidden or system file may be
+/// written over is for the system to say, as it always did, and a new file would put a plain file where a link was.
 constexpr DWORD kWrittenInPlace = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
 
@@ -22,11 +23,14 @@ constexpr uint64_t RoomFor(uint64_t size) {
     return (size + kCluster - 1) / kCluster * kCluster;
 }
 
+/// The room left to this process in the folder's volume. The first Windows 95 cannot tell it.
 template <typename Char>
 std::optional<uint64_t> FreeBytesOf(Text<Char> folder) {
+    using Query = BOOL WINAPI(const Char*, ULARGE_INTEGER*, ULARGE_INTEGER*, ULARGE_INTEGER*);
+    static auto* const query =
+        SystemFunction<Query>("KERNEL32.DLL", ForChar<Char>("GetDiskFreeSpaceExA", "GetDiskFreeSpaceExW"));
     ULARGE_INTEGER free{}, total{}, totalFree{};
-    if (!ForChar<Char>(GetDiskFreeSpaceExA, GetDiskFreeSpaceExW)(folder.c_str(), &free, &total, &totalFree))
-        return std::nullopt;
+    if (!query || !query(folder.c_str(), &free, &total, &totalFree)) return std::nullopt;
     return free.QuadPart;
 }
 
@@ -52,7 +56,7 @@ std::optional<String<Char>> StoredName(Text<Char> path) {
 template <typename Char>
 String<Char> CreateFreshFile(View<Char> folder) {
     constexpr int kAttempts = 16;
-    static uint32_t counter = 0;
+    static std::atomic<uint32_t> counter = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const uint32_t number = GetTickCount() ^ GetCurrentProcessId() << 16 ^ ++counter * 0x9E3779B9u;
         String<Char> name(folder);
@@ -106,8 +110,7 @@ bool Swap(Text<Char> fresh, Text<Char> replaced) {
     return ForChar<Char>(MoveFileExA, MoveFileExW)(fresh.c_str(), replaced.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
-}  // namespace
-
+/// Whether the last component of a path names a device, such as NUL, CON or COM1, with or without an extension.
 template <typename Char>
 bool IsDeviceName(View<Char> path) {
     static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
@@ -124,6 +127,8 @@ bool IsDeviceName(View<Char> path) {
     if (std::ranges::find(kDevices, std::string_view(upper)) != std::end(kDevices)) return true;
     return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && IsDigit(upper[3]);
 }
+
+}  // namespace
 
 template <typename Char>
 FileReplacement<Char>::FileReplacement(Text<Char> target, ReplacedTraits traits, std::optional<uint64_t> size)
@@ -193,7 +198,5 @@ bool FileReplacement<Char>::Commit(OwnedHandle written) {
 
 template class FileReplacement<char>;
 template class FileReplacement<wchar_t>;
-template bool IsDeviceName(View<char>);
-template bool IsDeviceName(View<wchar_t>);
 
 }  // namespace zor

@@ -51,8 +51,4 @@ private:
     bool committed_ = false;
 };
 
-/// Whether the last component of a path names a device, such as NUL, CON or COM1, with or without an extension.
-template <typename Char>
-bool IsDeviceName(View<Char> path);
-
 }  // namespace zor

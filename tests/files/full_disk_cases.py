@@ -50,17 +50,26 @@ def fill(folder, free):
 
 
 def fill_when_changed(folder, files, stop):
-    """Waits for a writer to touch the volume, a new name or one of `files` changed, and then fills it at once."""
+    """Waits for a writer to touch the volume, a new name or one of `files` changed, and then fills it at once.
+    Once the volume is no longer mounted there, the folder is left alone: it is then on the disk beneath."""
+    volume = os.stat(folder).st_dev
     untouched = {name: os.stat(folder / name).st_mtime_ns for name in files}
 
     def touched():
         names = {entry.name for entry in os.scandir(folder)} - {"filler"}
-        return names != untouched.keys() or any(os.stat(folder / name).st_mtime_ns != time
-                                                for name, time in untouched.items())
+        try:
+            return names != untouched.keys() or any(os.stat(folder / name).st_mtime_ns != time
+                                                    for name, time in untouched.items())
+        except FileNotFoundError:
+            return True
 
     while not stop.wait(0.0002):
+        if not os.path.ismount(folder) or os.stat(folder).st_dev != volume:
+            return
         if touched():
             with open(folder / "filler", "ab") as filler:
+                if os.fstat(filler.fileno()).st_dev != volume:
+                    return
                 for piece in (1 << 20, PAGE):
                     while True:
                         try:
