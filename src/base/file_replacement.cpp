@@ -182,6 +182,8 @@ FileReplacement<Char>::~FileReplacement() {
 template <typename Char>
 bool FileReplacement<Char>::Commit(OwnedHandle written) {
     if (InPlace()) return true;
+    // What another writer made, the system's copy for one, is flushed as well.
+    if (!written) written = OpenFileHandle(Text<Char>(fresh_), GENERIC_WRITE, 0, OPEN_EXISTING);
     if (written) {
         if (traits_ == ReplacedTraits::Kept) SetFileTime(written.get(), &created_, nullptr, nullptr);
         if (!FlushFileBuffers(written.get())) return false;
