@@ -123,6 +123,7 @@ OLD_TEXT = bytes(range(32, 127)) * 210 + b"end"  # 19,953 bytes
 OLD_LINK = struct.pack("<I16sI40xI12x", 76, bytes.fromhex("0114020000000000c000000000000046"), 0x80, 1) + bytes(4)
 OLD_INI = ini_file(12285)
 FULL, NEARLY_FULL = 0, 8 << 10
+FITS = b"f" * (40 << 10)
 
 # Each row: its drive, the statement, what it gives (result and LastError), the volume's files before, the room left,
 # and the files the volume must hold afterwards.
@@ -139,6 +140,8 @@ ROWS = [
     ("P", 'ShortcutEdit("P:\\keep.lnk", "", StrFill("a", 20000), "", 0)', "0 1420", {"keep.lnk": OLD_LINK},
      NEARLY_FULL, None),
     ("U", 'IntControl(13, 6666, "U:\\keep.bin", 0, 0)', "1 0", {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
+    # A copy that fits only into the old file's room is made over it, as before: the check of room lets it pass.
+    ("V", 'FileCopy("fits.bin", "V:\\keep.txt", 0)', "1 0", {"keep.txt": OLD_TEXT}, 28 << 10, {"keep.txt": FITS}),
     # With room enough the file is replaced as before, and nothing else is left on the volume.
     ("N", 'FilePut("N:\\keep.txt", "new")', "3 0", {"keep.txt": OLD_TEXT}, 64 << 10, {"keep.txt": b"new"}),
 ]
@@ -181,10 +184,10 @@ def copy_row():
 
 
 def work_files():
-    """A program with an icon larger than the room on its volume."""
+    """A program with an icon larger than the room on its volume, and a file that fits only into an old one's room."""
     icons = runpy.run_path(str(Path(__file__).with_name("icons_cases.py")))
     big = icons["image"](128, 128, b"b")
-    return {"big.exe": icons["pe"](("BIG", "ICON", icons["ENGLISH"], icons["ico"](big)))}
+    return {"big.exe": icons["pe"](("BIG", "ICON", icons["ENGLISH"], icons["ico"](big))), "fits.bin": FITS}
 
 
 def cases():
