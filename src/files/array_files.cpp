@@ -159,10 +159,12 @@ bool ForEachBlock(InterpreterContext& context, const MyArray& array, size_t rowL
 }
 
 /// The length of the text, where it can be told: an existing file is written over only when no other file would
-/// fit beside it. Nothing when a row cannot be written, which then fails the write itself.
+/// fit beside it. Nothing when a row cannot be written, which then fails the write itself, and nothing for COM
+/// values, whose text an object makes anew each time it is asked.
 std::optional<uint64_t> MeasureRows(InterpreterContext& context, Text<char> name, const MyArray& array,
                                     size_t rowLength, const RowFormat& format) {
-    if (!IsPlainFile(name)) return std::nullopt;
+    const auto isObject = [](const ArrayElement& element) { return element.Has(kComValue); };
+    if (!IsPlainFile(name) || std::ranges::any_of(array.Elements(), isObject)) return std::nullopt;
     uint64_t size = 0;
     const bool measured = ForEachBlock(context, array, rowLength, format, [&](std::string_view block) {
         size += block.size();
