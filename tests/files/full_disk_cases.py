@@ -3,8 +3,10 @@
 Each row gets a tmpfs of its own, mounted outside the prefix's drive C: and linked into it as a drive letter, since all
 cases of a batch are set up before any of them runs. Mounting needs root; where it is refused, the case fails and
 says why."""
+import ctypes
 import os
 import runpy
+import select
 import struct
 import subprocess
 import threading
@@ -49,34 +51,44 @@ def fill(folder, free):
             room -= PAGE
 
 
-def fill_when_changed(folder, files, stop):
-    """Waits for a writer to touch the volume, a new name or one of `files` changed, and then fills it at once.
-    Once the volume is no longer mounted there, the folder is left alone: it is then on the disk beneath."""
+LIBC = ctypes.CDLL(None, use_errno=True)
+# What a writer does first: makes a name (the new file beside the old), or writes over a file (the old one emptied).
+IN_MODIFY, IN_ATTRIB, IN_CREATE, IN_MOVED_TO = 0x2, 0x4, 0x100, 0x80
+
+
+def fill_up(folder, volume):
+    """Takes all the room left, in one call where it can. Nothing is written unless it is on the volume."""
+    with open(folder / "filler", "ab") as filler:
+        if os.fstat(filler.fileno()).st_dev != volume:
+            return
+        for piece in (None, 1 << 20, PAGE):
+            while True:
+                room = os.statvfs(folder).f_bavail * os.statvfs(folder).f_frsize
+                try:
+                    os.posix_fallocate(filler.fileno(), os.fstat(filler.fileno()).st_size, piece or room or PAGE)
+                except OSError:
+                    break
+
+
+def fill_when_changed(folder, stop):
+    """Waits for a writer to touch the volume and then fills it at once. The system tells of the first change, so
+    that no polling comes late. Once the volume is no longer mounted there, the folder is left alone: it is then on
+    the disk beneath."""
     volume = os.stat(folder).st_dev
-    untouched = {name: os.stat(folder / name).st_mtime_ns for name in files}
-
-    def touched():
-        names = {entry.name for entry in os.scandir(folder)} - {"filler"}
-        try:
-            return names != untouched.keys() or any(os.stat(folder / name).st_mtime_ns != time
-                                                    for name, time in untouched.items())
-        except FileNotFoundError:
-            return True
-
-    while not stop.wait(0.0002):
-        if not os.path.ismount(folder) or os.stat(folder).st_dev != volume:
-            return
-        if touched():
-            with open(folder / "filler", "ab") as filler:
-                if os.fstat(filler.fileno()).st_dev != volume:
+    watch = LIBC.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+    if watch < 0 or LIBC.inotify_add_watch(watch, str(folder).encode(), IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_MOVED_TO) < 0:
+        raise OSError(ctypes.get_errno(), "cannot watch the volume")
+    try:
+        while not stop.is_set():
+            if not select.select([watch], [], [], 0.1)[0]:
+                if not os.path.ismount(folder) or os.stat(folder).st_dev != volume:
                     return
-                for piece in (1 << 20, PAGE):
-                    while True:
-                        try:
-                            os.posix_fallocate(filler.fileno(), os.fstat(filler.fileno()).st_size, piece)
-                        except OSError:
-                            break
+                continue
+            if os.path.ismount(folder) and os.stat(folder).st_dev == volume:
+                fill_up(folder, volume)
             return
+    finally:
+        os.close(watch)
 
 
 def prepared_volume(letter, files, free, size=VOLUME_SIZE, stop=None):
@@ -92,7 +104,7 @@ def prepared_volume(letter, files, free, size=VOLUME_SIZE, stop=None):
         for name, content in files.items():
             (folder / name).write_bytes(content)
         if stop:
-            threading.Thread(target=fill_when_changed, args=(folder, files, stop), daemon=True).start()
+            threading.Thread(target=fill_when_changed, args=(folder, stop), daemon=True).start()
         else:
             fill(folder, free)
         link = drive_link(work, letter)
