@@ -76,7 +76,8 @@ def fill_when_changed(folder, stop):
     the disk beneath."""
     volume = os.stat(folder).st_dev
     watch = LIBC.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
-    if watch < 0 or LIBC.inotify_add_watch(watch, str(folder).encode(), IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_MOVED_TO) < 0:
+    changes = IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_MOVED_TO
+    if watch < 0 or LIBC.inotify_add_watch(watch, str(folder).encode(), changes) < 0:
         raise OSError(ctypes.get_errno(), "cannot watch the volume")
     try:
         while not stop.is_set():
