@@ -23,6 +23,7 @@ class Case:
     tags: set = field(default_factory=set)
     setup: Optional[Callable] = None  # setup(work folder), before the script runs
     check: Optional[Callable] = None  # check(work folder, printed lines); fails by raising
+    teardown: Optional[Callable] = None  # teardown(work folder), once the case is judged, whatever the outcome
 
     def runs_in(self, variant):
         only = {tag.removeprefix("only-") for tag in self.tags if tag.startswith("only-")}
@@ -99,7 +100,10 @@ def lay_out(case, folder, encoding):
     if "dialogs" in case.tags:
         (folder / "dialogs").touch()
     if case.setup:
-        case.setup(work)
+        try:
+            case.setup(work)
+        except Exception as failure:  # the case fails with the reason; the others of its batch still run
+            (folder / "unprepared").write_text(repr(failure))
 
 
 UNFINISHED = "the script did not finish: "
@@ -109,6 +113,16 @@ UNHANDLED = "wine: Unhandled"
 
 def faults_of(case, folder, unfinished):
     """The lines that say what went wrong; none when the case passed. `unfinished` tells why a status may be missing."""
+    try:
+        return judge(case, folder, unfinished)
+    finally:
+        if case.teardown:
+            case.teardown(folder / "work")
+
+
+def judge(case, folder, unfinished):
+    if (folder / "unprepared").exists():
+        return ["its setup failed: " + (folder / "unprepared").read_text()]
     out, status = folder / "out", folder / "status"
     printed = out.read_bytes().decode(errors="replace").replace("\r\n", "\n").split("\n")[:-1] if out.exists() else []
     faults = []

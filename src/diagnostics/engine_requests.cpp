@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "base/file_io.h"
+#include "base/file_replacement.h"
 #include "base/random.h"
 #include "base/system_message.h"
 #include "diagnostics/dumps.h"
@@ -23,8 +24,10 @@ namespace {
 
 void WriteHeapToFile(const InterpreterContext& context, Text<char> path) {
     const auto bytes = context.Heap.Bytes();
-    if (const OwnedHandle file = OpenFileHandle(path, GENERIC_WRITE, 0, CREATE_ALWAYS))
-        WriteFileBytes(file.get(), bytes.data(), bytes.size());
+    FileReplacement<char> replacement(path, ReplacedTraits::Kept, bytes.size());
+    if (OwnedHandle file = OpenFileHandle(replacement.Name(), GENERIC_WRITE, 0, CREATE_ALWAYS)) {
+        if (WriteFileBytes(file.get(), bytes.data(), bytes.size())) replacement.Commit(std::move(file));
+    }
 }
 
 void CallBuffer(IntControlCall& call) {

@@ -1,5 +1,6 @@
 // Reading a whole file into an array, and writing one out: as plain lines, or as lines of CSV fields.
 // A file is read twice, first for the size of the array, so that it is never in memory beside it.
+#include "base/file_replacement.h"
 #include "engine/array.h"
 #include "engine/builtin.h"
 #include "files/line_reader.h"
@@ -138,24 +139,55 @@ bool AppendRow(InterpreterContext& context, std::string& text, std::span<const A
     return true;
 }
 
+/// Hands `take` the text of the rows, a block at a time, for as long as it answers true. False when a row cannot
+/// be written as text, with the error stored and the rows before it handed over.
+template <typename Take>
+bool ForEachBlock(InterpreterContext& context, const MyArray& array, size_t rowLength, const RowFormat& format,
+                  Take take) {
+    constexpr size_t kBlockSize = 64 << 10;
+    std::string block;
+    for (std::span<const ArrayElement> rest = array.Elements(); !rest.empty(); block.clear()) {
+        bool complete = true;
+        for (; !rest.empty() && block.size() < kBlockSize && complete; rest = rest.subspan(rowLength)) {
+            const auto row = rest.first(rowLength);
+            const bool wanted = format.WriteUnassigned || std::ranges::any_of(row, HasValue);
+            complete = !wanted || AppendRow(context, block, row, format);
+        }
+        if (!take(std::string_view(block)) || !complete) return false;
+    }
+    return true;
+}
+
+/// The length of the text, where it can be told: an existing file is written over only when no other file would
+/// fit beside it. Nothing when a row cannot be written, which then fails the write itself, and nothing for COM
+/// values, whose text an object makes anew each time it is asked.
+std::optional<uint64_t> MeasureRows(InterpreterContext& context, Text<char> name, const MyArray& array,
+                                    size_t rowLength, const RowFormat& format) {
+    const auto isObject = [](const ArrayElement& element) { return element.Has(kComValue); };
+    if (!IsPlainFile(name) || std::ranges::any_of(array.Elements(), isObject)) return std::nullopt;
+    uint64_t size = 0;
+    const bool measured = ForEachBlock(context, array, rowLength, format, [&](std::string_view block) {
+        size += block.size();
+        return true;
+    });
+    context.ClearError();
+    return measured ? std::optional(size) : std::nullopt;
+}
+
 /// Gives the number of bytes written.
 size_t WriteRows(InterpreterContext& context, Text<char> name, const MyArray& array, size_t rowLength,
                  const RowFormat& format) {
-    constexpr size_t kBlockSize = 64 << 10;
-    const OwnedHandle file = Open(context, name, GENERIC_WRITE, context.Settings.WriteShareMode, CREATE_ALWAYS);
+    FileReplacement<char> replacement(name, ReplacedTraits::Kept, MeasureRows(context, name, array, rowLength, format));
+    OwnedHandle file = Open(context, replacement.Name(), GENERIC_WRITE, context.Settings.WriteShareMode, CREATE_ALWAYS);
     if (!file) return 0;
 
     size_t written = 0;
-    std::string block;
-    for (std::span<const ArrayElement> rest = array.Elements(); !rest.empty() && !context.Failed(); block.clear()) {
-        for (; !rest.empty() && block.size() < kBlockSize; rest = rest.subspan(rowLength)) {
-            const auto row = rest.first(rowLength);
-            const bool wanted = format.WriteUnassigned || std::ranges::any_of(row, HasValue);
-            if (wanted && !AppendRow(context, block, row, format)) break;
-        }
+    const bool complete = ForEachBlock(context, array, rowLength, format, [&](std::string_view block) -> bool {
         if (!WriteFileChars<char>(file.get(), block)) return context.FailIfClear(Error::ErrorWritingFile);
         written += block.size();
-    }
+        return true;
+    });
+    if (complete && !replacement.Commit(std::move(file))) return context.Fail(Error::ErrorWritingFile);
     return written;
 }
 

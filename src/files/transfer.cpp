@@ -1,6 +1,7 @@
 #include "files/transfer.h"
 
 #include "base/file_io.h"
+#include "base/file_replacement.h"
 #include "base/paths.h"
 #include "engine/errors.h"
 #include "files/messages.h"
@@ -140,8 +141,16 @@ bool IsPortName(View<Char> path) {
 template <typename Char>
 bool CopyReplacing(InterpreterContext& context, Text<Char> source, Text<Char> target) {
     if (IsPortName(target)) return CopyFileToPort<Char>(context, source, target.c_str() + (LastSlash(target) + 1));
-    return ForChar<Char>(CopyFileA, CopyFileW)(source.c_str(), target.c_str(), FALSE) ||
-           RecordFailure(context, "CopyFile");
+    const auto copy = [&](Text<Char> to) {
+        return ForChar<Char>(CopyFileA, CopyFileW)(source.c_str(), to.c_str(), FALSE) ||
+               RecordFailure(context, "CopyFile");
+    };
+    // The system refuses to copy a file onto itself, by any of its names.
+    if (IsSameFile(source, target)) return copy(target);
+    // The copy is made beside an existing target, which it replaces only once it is complete; but over the target
+    // where only the target's room makes it fit.
+    FileReplacement<Char> replacement(target, ReplacedTraits::Brought, GetFileSizeByName(source));
+    return copy(replacement.Name()) && (replacement.Commit() || RecordFailure(context, "CopyFile"));
 }
 
 template <typename Char>

@@ -1,5 +1,6 @@
 // A whole file as one text, and new temporary files.
 #include "base/file_io.h"
+#include "base/file_replacement.h"
 #include "base/paths.h"
 #include "engine/builtin.h"
 #include "files/messages.h"
@@ -80,13 +81,17 @@ String<Char> DoFileGet(InterpreterContext& context, Text<wchar_t> name, std::opt
 
 template <typename Char>
 size_t DoFilePut(InterpreterContext& context, Text<wchar_t> name, Text<Char> text) {
-    const OwnedHandle file = OpenWithoutSystemBox(name, GENERIC_WRITE, context.Settings.WriteShareMode, CREATE_ALWAYS);
+    const size_t markSize = kIsWide<Char> ? sizeof kByteOrderMark : 0;
+    const size_t size = markSize + text.size() * sizeof(Char);
+    FileReplacement<wchar_t> replacement(name, ReplacedTraits::Kept, size);
+    OwnedHandle file =
+        OpenWithoutSystemBox(replacement.Name(), GENERIC_WRITE, context.Settings.WriteShareMode, CREATE_ALWAYS);
     if (!file) return context.Fail(Error::ErrorOpeningFile);
 
-    const size_t markSize = kIsWide<Char> ? sizeof kByteOrderMark : 0;
     const bool marked = markSize == 0 || WriteFileBytes(file.get(), &kByteOrderMark, markSize);
-    if (!marked || !WriteFileChars(file.get(), text)) return context.Fail(Error::ErrorWritingFile);
-    return markSize + text.size() * sizeof(Char);
+    if (!marked || !WriteFileChars(file.get(), text) || !replacement.Commit(std::move(file)))
+        return context.Fail(Error::ErrorWritingFile);
+    return size;
 }
 
 template <typename Char>

@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "base/file_io.h"
+#include "base/file_replacement.h"
 #include "native/binary_buffer.h"
 
 namespace zor {
@@ -68,8 +69,12 @@ int32_t DoBinaryRead(InterpreterContext& context, BinarySlot& buffer, Text<Char>
 
 template <typename Char>
 int32_t DoBinaryWrite(InterpreterContext& context, BinarySlot& buffer, Text<Char> name) {
-    const OwnedHandle file = OpenBinaryFile(context, name, GENERIC_WRITE, CREATE_ALWAYS);
-    return file ? Write(context, file.get(), buffer.Contents()) : 0;
+    FileReplacement<Char> replacement(name, ReplacedTraits::Kept, buffer.Contents().size());
+    OwnedHandle file = OpenBinaryFile(context, replacement.Name(), GENERIC_WRITE, CREATE_ALWAYS);
+    if (!file) return 0;
+    const int32_t written = Write(context, file.get(), buffer.Contents());
+    if (!context.Failed() && !replacement.Commit(std::move(file))) return context.Fail(Error::BinaryWriteFailed);
+    return written;
 }
 
 template <typename Char>

@@ -187,6 +187,11 @@ Echo(FileMove("source", "far\\target", 0) : FileExist("source"))
     yield Case("a move onto the same file by a link", 'FileMove("a", "here\\a", 0)\n', files={"a": b"a"}, error=1003,
                setup=lambda work: (work / "here").symlink_to(work), check=holds({"a": b"a"}), tags={"win98"})
 
+    # A whole file written anew through one of its names is the same file afterwards, under all of them.
+    yield Case("a file known by other names is written over", 'FilePut("two", "new")\n', files={"one": b"old"},
+               setup=lambda work: os.link(work / "one", work / "two"), check=holds({"one": b"new", "two": b"new"}),
+               tags={"win98"})
+
     def printer(work):
         (work / "printed").touch()
         device_link(work, "lpt3", work / "printed")

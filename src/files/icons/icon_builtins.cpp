@@ -1,4 +1,5 @@
 // IconExtract, IconInfo and IconReplace. Whatever can be checked is checked before a file is written to.
+#include "base/file_replacement.h"
 #include "base/paths.h"
 #include "engine/array.h"
 #include "engine/builtin.h"
@@ -41,9 +42,11 @@ size_t DoIconExtract(InterpreterContext& context, Text<char> program, Text<char>
     const std::string content = IcoFileOf(groups, group);
     if (context.Failed()) return 0;
 
-    const OwnedHandle file = OpenFileHandle(icoName, GENERIC_WRITE, 0, CREATE_ALWAYS);
+    FileReplacement<char> replacement(icoName, ReplacedTraits::Kept, content.size());
+    OwnedHandle file = OpenFileHandle(replacement.Name(), GENERIC_WRITE, 0, CREATE_ALWAYS);
     if (!file) return context.Fail(Error::IcoFileOpenFailed);
-    if (!WriteFileChars<char>(file.get(), content)) return context.Fail(Error::IcoFileWriteFailed);
+    if (!WriteFileChars<char>(file.get(), content) || !replacement.Commit(std::move(file)))
+        return context.Fail(Error::IcoFileWriteFailed);
     return group.Entries.size();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/file_replacement.h"
 #include "base/paths.h"
 #include "files/icons/messages.h"
 #include "files/icons/program_file.h"
@@ -110,11 +111,14 @@ bool StoreIconGroup(Text<char> path, const IconGroup& group) {
     std::string bytes(BytesOf(header));
     for (const GroupEntry& entry : group.Entries) bytes += BytesOf(entry);
 
-    const HANDLE update = BeginUpdateResourceA(path.c_str(), FALSE);
+    // The system writes the whole program anew; a copy of it is updated, and takes its place once complete.
+    FileReplacement<char> replacement(path, ReplacedTraits::Kept, GetFileSizeByName(path));
+    if (!replacement.InPlace() && !CopyFileA(path.c_str(), replacement.Name().c_str(), FALSE)) return false;
+    const HANDLE update = BeginUpdateResourceA(replacement.Name().c_str(), FALSE);
     if (!update) return false;
     const bool updated = UpdateResourceA(update, kGroupType, group.ResourceName(), group.Language.value_or(0),
                                          bytes.data(), static_cast<DWORD>(bytes.size()));
-    return EndUpdateResourceA(update, !updated) && updated;
+    return EndUpdateResourceA(update, !updated) && updated && replacement.Commit();
 }
 
 }  // namespace zor

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "base/com_ptr.h"
+#include "base/file_replacement.h"
 #include "base/paths.h"
 #include "engine/builtin.h"
 #include "files/icons/checked_file.h"
@@ -65,13 +66,41 @@ std::optional<MessageId> WithShellLink(const std::wstring& path, std::optional<S
     return std::nullopt;
 }
 
+/// The link's content, as its file holds it.
+std::optional<std::string> LinkBytes(IShellLinkA& link) {
+    ComPtr<IPersistStream> persist;
+    ComPtr<IStream> stream;
+    if (FAILED(link.QueryInterface(IID_IPersistStream, persist.put_void())) ||
+        FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put())) || FAILED(persist->Save(stream.get(), TRUE))) {
+        return std::nullopt;
+    }
+    HGLOBAL memory = nullptr;
+    STATSTG status{};
+    if (FAILED(GetHGlobalFromStream(stream.get(), &memory)) || FAILED(stream->Stat(&status, STATFLAG_NONAME)))
+        return std::nullopt;
+    const LockedGlobal<char> bytes(memory);
+    if (!bytes || status.cbSize.QuadPart > bytes.size()) return std::nullopt;
+    return std::string(bytes.get(), static_cast<size_t>(status.cbSize.QuadPart));
+}
+
+/// The shell's own saving of a file answers success also when the disk was full, and leaves the file cut; so the
+/// link is written here, beside the old file, as any other whole file. A folder shortcut is a folder, which the
+/// shell saves.
+bool SaveLink(IShellLinkA& link, IPersistFile& file, const std::wstring& path) {
+    const auto bytes = IsPlainFile<wchar_t>(path) ? LinkBytes(link) : std::nullopt;
+    if (!bytes) return SUCCEEDED(file.Save(path.c_str(), TRUE));
+    FileReplacement<wchar_t> replacement(path, ReplacedTraits::Kept, bytes->size());
+    OwnedHandle written = OpenFileHandle(replacement.Name(), GENERIC_WRITE, 0, CREATE_ALWAYS);
+    return written && WriteFileChars<char>(written.get(), *bytes) && replacement.Commit(std::move(written));
+}
+
 template <typename Change>
 bool EditShortcutFile(InterpreterContext& context, const std::wstring& path, std::optional<ShortcutType> type,
                       Purpose purpose, Change change) {
     bool saved = false;
     const auto error = WithShellLink(path, type, purpose, [&](IShellLinkA& link, IPersistFile& file) {
         change(link);
-        saved = SUCCEEDED(file.Save(path.c_str(), TRUE));
+        saved = purpose == Purpose::Make ? SUCCEEDED(file.Save(path.c_str(), TRUE)) : SaveLink(link, file, path);
     });
     return saved || context.Fail(error.value_or(Error::ShortcutSaveFailed));
 }

@@ -1,0 +1,204 @@
+#include "base/file_replacement.h"
+
+#include <atomic>
+
+#include "base/paths.h"
+#include "base/platform.h"
+
+namespace zor {
+namespace {
+
+/// A file with any of these is written in place, as before: whether a read-only, hidden or system file may be
+/// written over is for the system to say, as it always did, and a new file would put a plain file where a link was.
+constexpr DWORD kWrittenInPlace = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+
+/// What the new file is given of the old one's attributes; writing over a file marks it for archiving.
+constexpr DWORD kCarriedOver =
+    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE;
+
+/// The room that a file of this size takes, in clusters of the usual size.
+constexpr uint64_t RoomFor(uint64_t size) {
+    constexpr uint64_t kCluster = 4096;
+    return (size + kCluster - 1) / kCluster * kCluster;
+}
+
+/// The room left to this process in the folder's volume. The first Windows 95 cannot tell it.
+template <typename Char>
+std::optional<uint64_t> FreeBytesOf(Text<Char> folder) {
+    using Query = BOOL WINAPI(const Char*, ULARGE_INTEGER*, ULARGE_INTEGER*, ULARGE_INTEGER*);
+    static auto* const query =
+        SystemFunction<Query>("KERNEL32.DLL", ForChar<Char>("GetDiskFreeSpaceExA", "GetDiskFreeSpaceExW"));
+    ULARGE_INTEGER free{}, total{}, totalFree{};
+    if (!query || !query(folder.c_str(), &free, &total, &totalFree)) return std::nullopt;
+    return free.QuadPart;
+}
+
+/// Only where the new content needs the old file's room is it better written over the old file: it fits nowhere
+/// else. Content of a size not known beforehand is taken to be as large as the old.
+template <typename Char>
+bool NeedsOldRoom(Text<Char> folder, std::optional<uint64_t> size, uint64_t oldSize) {
+    const uint64_t needed = RoomFor(size.value_or(oldSize));
+    const auto free = FreeBytesOf(folder);
+    return free && needed > *free && needed <= *free + RoomFor(oldSize);
+}
+
+/// The spelling that the folder has for the file's name, which the new file takes.
+template <typename Char>
+std::optional<String<Char>> StoredName(Text<Char> path) {
+    TypeForChar<Char, WIN32_FIND_DATAA, WIN32_FIND_DATAW> found;
+    const OwnedFind search(ForChar<Char>(FindFirstFileA, FindFirstFileW)(path.c_str(), &found));
+    if (!search) return std::nullopt;
+    return String<Char>(found.cFileName);
+}
+
+/// Creates a file of a new name in the folder, which ends in a backslash. Empty when none can be made.
+template <typename Char>
+String<Char> CreateFreshFile(View<Char> folder) {
+    constexpr int kAttempts = 16;
+    static std::atomic<uint32_t> counter = 0;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const uint32_t number = GetTickCount() ^ GetCurrentProcessId() << 16 ^ ++counter * 0x9E3779B9u;
+        String<Char> name(folder);
+        name += LITERAL(Char, "~zor");
+        for (int shift = 28; shift >= 0; shift -= 4)
+            name += static_cast<Char>("0123456789abcdef"[number >> shift & 15]);
+        name += LITERAL(Char, ".tmp");
+        if (OpenFileHandle(Text<Char>(name), GENERIC_WRITE, 0, CREATE_NEW)) return name;
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    return {};
+}
+
+template <typename Char>
+void RemoveFile(Text<Char> path) {
+    ForChar<Char>(SetFileAttributesA, SetFileAttributesW)(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ForChar<Char>(DeleteFileA, DeleteFileW)(path.c_str());
+}
+
+template <typename Char>
+bool Rename(Text<Char> from, Text<Char> to) {
+    return ForChar<Char>(MoveFileA, MoveFileW)(from.c_str(), to.c_str());
+}
+
+/// For systems that cannot replace a file in one step: the old file moves to a name of its own until the new one
+/// has its name.
+template <typename Char>
+bool SwapThroughAside(Text<Char> fresh, Text<Char> replaced) {
+    const String<Char> aside = CreateFreshFile<Char>(SplitPath<Char>(replaced).Folder);
+    if (aside.empty()) return false;
+    RemoveFile<Char>(aside);
+    if (!Rename<Char>(replaced, aside)) return false;
+    if (!Rename<Char>(fresh, replaced)) {
+        const DWORD error = GetLastError();
+        Rename<Char>(aside, replaced);
+        SetLastError(error);
+        return false;
+    }
+    RemoveFile<Char>(aside);
+    return true;
+}
+
+/// The system's replacement keeps the old file's security and identity; a plain move serves where it cannot.
+template <typename Char>
+bool Swap(Text<Char> fresh, Text<Char> replaced) {
+    if (!Platform.IsWinNT) return SwapThroughAside(fresh, replaced);
+    using Replace = BOOL WINAPI(const Char*, const Char*, const Char*, DWORD, void*, void*);
+    static auto* const replace = SystemFunction<Replace>("KERNEL32.DLL", ForChar<Char>("ReplaceFileA", "ReplaceFileW"));
+    if (replace && replace(replaced.c_str(), fresh.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return true;
+    return ForChar<Char>(MoveFileExA, MoveFileExW)(fresh.c_str(), replaced.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+/// Whether the last component of a path names a device, such as NUL, CON or COM1, with or without an extension.
+template <typename Char>
+bool IsDeviceName(View<Char> path) {
+    static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+    if (path.starts_with(LITERAL(Char, "\\\\.\\")) || path.starts_with(LITERAL(Char, "\\\\?\\"))) return true;
+    View<Char> name = path.substr(LastSlash(path) + 1);
+    if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+    name = name.substr(0, std::min(name.find('.'), name.find(':')));
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    const String<char> upper = [&] {
+        String<char> text;
+        for (const Char c : name) text += c < 0x80 ? ToUpper(static_cast<char>(c)) : '?';
+        return text;
+    }();
+    if (std::ranges::find(kDevices, std::string_view(upper)) != std::end(kDevices)) return true;
+    return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && IsDigit(upper[3]);
+}
+
+}  // namespace
+
+template <typename Char>
+FileReplacement<Char>::FileReplacement(Text<Char> target, ReplacedTraits traits, std::optional<uint64_t> size)
+    : target_(target), traits_(traits) {
+    const CriticalErrorsHidden noSystemBox;
+    const DWORD error = GetLastError();
+    const ScopeExit keepError([error] { SetLastError(error); });
+    if (target.empty() || IsDeviceName<Char>(target)) return;
+    const auto attributes = GetAttributes(target);
+    if (!attributes || (*attributes & kWrittenInPlace)) return;
+
+    // Opened without sharing, which fails while another process holds the file: that one sees it written over, as
+    // before.
+    OwnedHandle probe = OpenFileHandle(target, GENERIC_WRITE, 0, OPEN_EXISTING);
+    BY_HANDLE_FILE_INFORMATION file{};
+    if (!probe || GetFileType(probe.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(probe.get(), &file) ||
+        file.nNumberOfLinks != 1 || (file.dwFileAttributes & kWrittenInPlace)) {
+        return;
+    }
+    probe.reset();
+
+    const String<Char> full = ExpandFullPath<Char>(target);
+    const View<Char> folder = SplitPath<Char>(full).Folder;
+    const auto name = StoredName<Char>(full);
+    if (folder.empty() || !name) return;
+    const String<Char> folderText(folder);
+    if (NeedsOldRoom<Char>(folderText, size, uint64_t{file.nFileSizeHigh} << 32 | file.nFileSizeLow)) return;
+
+    // Until the new file takes its place, others may read the file but not change it. The writer may read it too.
+    guard_ = OpenFileHandle(target, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    if (!guard_) return;
+    fresh_ = CreateFreshFile(folder);
+    if (fresh_.empty()) {
+        guard_.reset();
+        return;
+    }
+    replaced_ = folderText + *name;
+    attributes_ = file.dwFileAttributes;
+    created_ = file.ftCreationTime;
+}
+
+template <typename Char>
+FileReplacement<Char>::~FileReplacement() {
+    if (!InPlace() && !committed_) {
+        const DWORD error = GetLastError();
+        RemoveFile<Char>(fresh_);
+        SetLastError(error);
+    }
+}
+
+template <typename Char>
+bool FileReplacement<Char>::Commit(OwnedHandle written) {
+    if (InPlace()) return true;
+    // What another writer made, the system's copy for one, is flushed as well.
+    if (!written) written = OpenFileHandle(Text<Char>(fresh_), GENERIC_WRITE, 0, OPEN_EXISTING);
+    if (written) {
+        if (traits_ == ReplacedTraits::Kept) SetFileTime(written.get(), &created_, nullptr, nullptr);
+        if (!FlushFileBuffers(written.get())) return false;
+        written.reset();
+    }
+    if (traits_ == ReplacedTraits::Kept) {
+        const DWORD attributes = (attributes_ & kCarriedOver) | FILE_ATTRIBUTE_ARCHIVE;
+        ForChar<Char>(SetFileAttributesA, SetFileAttributesW)(fresh_.c_str(), attributes);
+    }
+    guard_.reset();
+    committed_ = Swap<Char>(fresh_, replaced_);
+    return committed_;
+}
+
+template class FileReplacement<char>;
+template class FileReplacement<wchar_t>;
+
+}  // namespace zor

@@ -1,0 +1,54 @@
+// Writing a whole file anew so that a failure half-way, a full disk above all, leaves the old file as it was.
+#pragma once
+
+#include <optional>
+
+#include "base/file_io.h"
+
+namespace zor {
+
+/// What the new content takes over from the file that it replaces.
+enum class ReplacedTraits {
+    Kept,     ///< the old file's attributes and creation time: new content for the same file
+    Brought,  ///< nothing: the new file brings its own, as a copy of another file does
+};
+
+/// Where a whole file is written: a new file beside an existing target, which takes the target's place only once it
+/// is complete, or else the target itself. The target is written in place, as it always was, where a new file
+/// would change more than its content or could not succeed where writing over it would: a device or a name that
+/// is missing, a folder, a file that is read-only, hidden, a system file, a link or known by other names too, a
+/// file that another process holds open, a folder where no new file can be made, and content that fits the
+/// volume only into the room of the old file.
+template <typename Char>
+class FileReplacement {
+public:
+    /// `size` is that of the new content, where it is known beforehand; else it is taken to be the old size.
+    explicit FileReplacement(Text<Char> target, ReplacedTraits traits = ReplacedTraits::Kept,
+                             std::optional<uint64_t> size = std::nullopt);
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    /// The new file goes, unless it has taken the target's place.
+    ~FileReplacement();
+
+    bool InPlace() const { return fresh_.empty(); }
+
+    /// The name that the content is written to, the new file or the target.
+    Text<Char> Name() const { return InPlace() ? target_ : fresh_; }
+
+    /// Puts the new file in the target's place, once `written`, its handle if it is still open, is flushed and
+    /// closed. Always true for a target written in place. After a failure GetLastError tells why, and the target
+    /// is as it was.
+    bool Commit(OwnedHandle written = OwnedHandle());
+
+private:
+    String<Char> target_;    // as the caller names it
+    String<Char> replaced_;  // its full path, with its name spelt as in the folder
+    String<Char> fresh_;
+    OwnedHandle guard_;  // the target, kept from other processes while the new file is written
+    ReplacedTraits traits_;
+    DWORD attributes_ = 0;
+    FILETIME created_{};
+    bool committed_ = false;
+};
+
+}  // namespace zor

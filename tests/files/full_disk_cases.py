@@ -1,0 +1,214 @@
+"""The built-ins that replace a whole file, on a small volume that fills up: a failure leaves the old file whole.
+
+Each row gets a tmpfs of its own, mounted outside the prefix's drive C: and linked into it as a drive letter, since all
+cases of a batch are set up before any of them runs. Mounting needs root; where it is refused, the case fails and
+says why."""
+import ctypes
+import os
+import runpy
+import select
+import struct
+import subprocess
+import threading
+from pathlib import Path
+
+from cases import Case
+
+VOLUME_SIZE = 2 << 20
+PAGE = 4096
+
+
+def mount_point(work, letter):
+    return work.parents[3] / "full-disks" / letter  # work is PREFIX/drive_c/cases/N/work
+
+
+def unmount(folder):
+    if os.path.ismount(folder):
+        subprocess.run(["umount", "-l", str(folder)], check=True, capture_output=True)
+
+
+def drive_link(work, letter):
+    return work.parents[3] / "dosdevices" / f"{letter.lower()}:"
+
+
+def remove_volume(work, letter):
+    """Also the drive letter, which the other cases of the prefix may take to be free."""
+    drive_link(work, letter).unlink(missing_ok=True)
+    unmount(mount_point(work, letter))
+
+
+def fill(folder, free):
+    """Leaves about `free` bytes of the volume unused; 0 fills it up to the last byte."""
+    with open(folder / "filler", "wb") as filler:
+        room = os.statvfs(folder).f_bavail * os.statvfs(folder).f_frsize - free
+        block = b"\0" * PAGE
+        while room > 0:
+            try:
+                filler.write(block[:min(room, PAGE)])
+                filler.flush()
+            except OSError:
+                break
+            room -= PAGE
+
+
+LIBC = ctypes.CDLL(None, use_errno=True)
+# What a writer does first: makes a name (the new file beside the old), or writes over a file (the old one emptied).
+IN_MODIFY, IN_ATTRIB, IN_CREATE, IN_MOVED_TO = 0x2, 0x4, 0x100, 0x80
+
+
+def fill_up(folder, volume):
+    """Takes all the room left, in one call where it can. Nothing is written unless it is on the volume."""
+    with open(folder / "filler", "ab") as filler:
+        if os.fstat(filler.fileno()).st_dev != volume:
+            return
+        for piece in (None, 1 << 20, PAGE):
+            while True:
+                room = os.statvfs(folder).f_bavail * os.statvfs(folder).f_frsize
+                try:
+                    os.posix_fallocate(filler.fileno(), os.fstat(filler.fileno()).st_size, piece or room or PAGE)
+                except OSError:
+                    break
+
+
+def fill_when_changed(folder, stop):
+    """Waits for a writer to touch the volume and then fills it at once. The system tells of the first change, so
+    that no polling comes late. Once the volume is no longer mounted there, the folder is left alone: it is then on
+    the disk beneath."""
+    volume = os.stat(folder).st_dev
+    watch = LIBC.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+    changes = IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_MOVED_TO
+    if watch < 0 or LIBC.inotify_add_watch(watch, str(folder).encode(), changes) < 0:
+        raise OSError(ctypes.get_errno(), "cannot watch the volume")
+    try:
+        while not stop.is_set():
+            if not select.select([watch], [], [], 0.1)[0]:
+                if not os.path.ismount(folder) or os.stat(folder).st_dev != volume:
+                    return
+                continue
+            if os.path.ismount(folder) and os.stat(folder).st_dev == volume:
+                fill_up(folder, volume)
+            return
+    finally:
+        os.close(watch)
+
+
+def prepared_volume(letter, files, free, size=VOLUME_SIZE, stop=None):
+    """With `stop`, the volume is filled up only once a writer begins, until `stop` is set."""
+    def setup(work):
+        folder = mount_point(work, letter)
+        unmount(folder)  # left by a run that was stopped half-way
+        folder.mkdir(parents=True, exist_ok=True)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(folder)],
+                                 capture_output=True, text=True)
+        if mounted.returncode != 0:
+            raise RuntimeError(f"cannot mount a small tmpfs as a full disk (this needs root): {mounted.stderr.strip()}")
+        for name, content in files.items():
+            (folder / name).write_bytes(content)
+        if stop:
+            threading.Thread(target=fill_when_changed, args=(folder, stop), daemon=True).start()
+        else:
+            fill(folder, free)
+        link = drive_link(work, letter)
+        link.unlink(missing_ok=True)
+        link.symlink_to(folder)
+    return setup
+
+
+def left_as(letter, expected):
+    def check(work, _):
+        folder = mount_point(work, letter)
+        found = {path.name: path.read_bytes() for path in folder.iterdir() if path.name != "filler"}
+        assert found.keys() == expected.keys(), f"the volume holds {sorted(found)}"
+        for name, content in expected.items():
+            assert found[name] == content, f"{name} holds {len(found[name])} bytes, not the {len(content)} expected"
+    return check
+
+
+def ini_file(size):
+    """An INI file of exactly `size` bytes, so that one more line needs one more page of the volume."""
+    lines = [b"[sec]"] + [b"k%04d=%s" % (number, b"v" * 40) for number in range(size // 48)]
+    text = b"\r\n".join(lines) + b"\r\n"
+    return text + b"; " + b"x" * (size - len(text) - 4) + b"\r\n"
+
+
+OLD_TEXT = bytes(range(32, 127)) * 210 + b"end"  # 19,953 bytes
+# A shortcut to nothing: the header of a link, and the empty block that ends its extra data.
+OLD_LINK = struct.pack("<I16sI40xI12x", 76, bytes.fromhex("0114020000000000c000000000000046"), 0x80, 1) + bytes(4)
+OLD_INI = ini_file(12285)
+FULL, NEARLY_FULL = 0, 8 << 10
+FITS = b"f" * (40 << 10)
+
+# Each row: its drive, the statement, what it gives (result and LastError), the volume's files before, the room left,
+# and the files the volume must hold afterwards.
+ROWS = [
+    ("F", 'FilePut("F:\\keep.txt", StrFill("x", 200000))', "0 1802", {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    ("G", 'FilePutW("G:\\keep.txt", StrFill("x", 200000))', "0 1802", {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    ("H", 'BinaryWrite(big, "H:\\keep.bin")', "0 1613", {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
+    ("I", 'ArrayFilePut("I:\\keep.txt", rows)', "0 1802", {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    ("J", 'ArrayFilePutCSV("J:\\keep.txt", table)', "0 1802", {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    ("K", 'IniWritePvt("sec", "key9", "hello", "K:\\keep.ini")', "0 0", {"keep.ini": OLD_INI}, FULL, None),
+    ("L", 'IniWritePvt("sec", "key9", StrFill("v", 20000), "L:\\keep.ini")', "0 0", {"keep.ini": OLD_INI},
+     NEARLY_FULL, None),
+    ("O", 'IconExtract("big.exe", "O:\\keep.ico", 1)', "0 1758", {"keep.ico": OLD_TEXT}, NEARLY_FULL, None),
+    ("P", 'ShortcutEdit("P:\\keep.lnk", "", StrFill("a", 20000), "", 0)', "0 1420", {"keep.lnk": OLD_LINK},
+     NEARLY_FULL, None),
+    ("U", 'IntControl(13, 6666, "U:\\keep.bin", 0, 0)', "1 0", {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
+    # A copy that fits only into the old file's room is made over it, as before: the check of room lets it pass.
+    ("V", 'FileCopy("fits.bin", "V:\\keep.txt", 0)', "1 0", {"keep.txt": OLD_TEXT}, 28 << 10, {"keep.txt": FITS}),
+    # With room enough the file is replaced as before, and nothing else is left on the volume.
+    ("N", 'FilePut("N:\\keep.txt", "new")', "3 0", {"keep.txt": OLD_TEXT}, 64 << 10, {"keep.txt": b"new"}),
+]
+
+PREPARE = """
+big = BinaryAlloc(200000)
+BinaryEodSet(big, 200000)
+rows = ArrDimension(3000)
+table = ArrDimension(3000, 2)
+For i = 0 To 2999
+    rows[i] = StrFill("r", 60)
+    table[i, 0] = StrFill("c", 30)
+    table[i, 1] = i
+Next
+ErrorMode(@OFF)
+"""
+
+
+# The disk fills while FileCopy writes, after its check of the room. The volume holds the old target and then room
+# for the new file beside it, which a copy in its place would need as well.
+COPY_SIZES = {"volume": 96 << 20, "old": 24 << 20, "source": 48 << 20}
+OLD_COPY = bytes(range(256)) * (COPY_SIZES["old"] // 256)
+
+
+def copy_row():
+    stop = threading.Event()
+    prepare = prepared_volume("M", {"keep.bin": OLD_COPY}, None, COPY_SIZES["volume"], stop)
+
+    def setup(work):
+        (work / "source.bin").write_bytes(b"n" * COPY_SIZES["source"])
+        prepare(work)
+
+    def teardown(work):
+        stop.set()
+        remove_volume(work, "M")
+    statement = 'FileCopy("source.bin", "M:\\keep.bin", 0)'
+    script = f'ErrorMode(@OFF)\nr = {statement}\nEcho(r : " " : LastError())\n'
+    return Case(f"a full disk keeps the old file: {statement}, the disk filling during the copy", script, ["0 1008"],
+                setup=setup, check=left_as("M", {"keep.bin": OLD_COPY}), teardown=teardown)
+
+
+def work_files():
+    """A program with an icon larger than the room on its volume, and a file that fits only into an old one's room."""
+    icons = runpy.run_path(str(Path(__file__).with_name("icons_cases.py")))
+    big = icons["image"](128, 128, b"b")
+    return {"big.exe": icons["pe"](("BIG", "ICON", icons["ENGLISH"], icons["ico"](big))), "fits.bin": FITS}
+
+
+def cases():
+    files = work_files()
+    for letter, statement, out, before, free, after in ROWS:
+        script = PREPARE + f'r = {statement}\nEcho(r : " " : LastError())\n'
+        yield Case(f"a full disk keeps the old file: {statement}", script, [out], files=files,
+                   setup=prepared_volume(letter, before, free),
+                   check=left_as(letter, after or before),
+                   teardown=lambda work, letter=letter: remove_volume(work, letter))
+    yield copy_row()
