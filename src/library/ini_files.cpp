@@ -1,5 +1,6 @@
 // Reading, writing and deleting the entries of WIN.INI and of private INI files.
 #include "base/paths.h"
+#include "base/profile_files.h"
 #include "engine/builtin.h"
 #include "library/messages.h"
 
@@ -62,7 +63,8 @@ bool DoIniWrite(Text<char> section, Text<char> key, Text<char> value) {
         return true;
     }
     if (!FitsProfileFunctions({section, key, value}) ||
-        !WriteProfileStringA(section.c_str(), key.c_str(), value.c_str()))
+        !GuardedProfileWrite(std::nullopt, section, key.size() + value.size(),
+                             [&] { return WriteProfileStringA(section.c_str(), key.c_str(), value.c_str()) != FALSE; }))
         return false;
     Platform.IsWinNT ? AnnounceChange(ToWide(section)) : AnnounceChange(section.str());
     return true;
@@ -75,16 +77,23 @@ bool DoIniWritePvt(InterpreterContext& context, Text<char> section, Text<char> k
     }
     if (IsGuarded(section, key)) return context.Fail(Error::GuardedIniEntry);
     return FitsProfileFunctions({section, key, value}, file) &&
-           WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str());
+           GuardedProfileWrite(file, section, key.size() + value.size(), [&] {
+               return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != FALSE;
+           });
 }
 
+/// A delete rewrites the file too, and may lengthen lines whose ends were not CR LF.
 void DoIniDelete(Text<char> section, Text<char> key) {
-    if (FitsProfileFunctions({section, key})) WriteProfileStringA(section.c_str(), KeyToDelete(key), nullptr);
+    if (!FitsProfileFunctions({section, key})) return;
+    GuardedProfileWrite(std::nullopt, section, 0,
+                        [&] { return WriteProfileStringA(section.c_str(), KeyToDelete(key), nullptr) != FALSE; });
 }
 
 void DoIniDeletePvt(Text<char> section, Text<char> key, Text<char> file) {
-    if (FitsProfileFunctions({section, key}, file))
-        WritePrivateProfileStringA(section.c_str(), KeyToDelete(key), nullptr, file.c_str());
+    if (!FitsProfileFunctions({section, key}, file)) return;
+    GuardedProfileWrite(file, section, 0, [&] {
+        return WritePrivateProfileStringA(section.c_str(), KeyToDelete(key), nullptr, file.c_str()) != FALSE;
+    });
 }
 
 }  // namespace
