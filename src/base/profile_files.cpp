@@ -61,7 +61,7 @@ std::optional<Room> RoomFor(std::string_view path) {
 struct OldFile {
     bool Existed = false;
     std::string Bytes;
-    uint64_t Allocated = 0;  // the room that truncating it gives back
+    uint64_t Allocated = 0;  // the room that the rewrite takes over
 };
 
 uint64_t AllocatedBytes(HANDLE file, uint64_t size, uint64_t cluster) {
@@ -83,9 +83,9 @@ std::optional<OldFile> ReadOldFile(Text<char> path, uint64_t cluster) {
 }
 
 /// An upper bound of the size of the file that the system writes. It writes each line of the old file again
-/// (with its blanks around "=" taken away) ended by CR LF, in the old file's encoding, and may add a section and
-/// an entry.
-uint64_t RewrittenSize(std::string_view old, size_t added) {
+/// (with its blanks around "=" taken away) ended by CR LF, in the old file's encoding, and a write may add a
+/// section and an entry.
+uint64_t RewrittenSize(std::string_view old, std::optional<size_t> added) {
     const bool isWide = old.starts_with("\xFF\xFE") || old.starts_with("\xFE\xFF");
     const bool isBigEndian = old.starts_with("\xFE\xFF");
     const size_t unit = isWide ? 2 : 1;
@@ -97,7 +97,7 @@ uint64_t RewrittenSize(std::string_view old, size_t added) {
         return !isWide ? first[0] : isBigEndian ? first[0] << 8 | first[1] : first[1] << 8 | first[0];
     };
     const size_t units = old.size() / unit;
-    uint64_t missing = 2;  // the last line may have no end
+    uint64_t missing = 0;  // units of line ends that the system adds
     for (size_t index = 0; index < units; ++index) {
         const unsigned c = at(index);
         if (c == '\r' && index + 1 < units && at(index + 1) == '\n') {
@@ -106,7 +106,8 @@ uint64_t RewrittenSize(std::string_view old, size_t added) {
             ++missing;
         }
     }
-    return old.size() + missing * unit + (added + kEntryFrame) * perAdded;
+    if (units && at(units - 1) != '\r' && at(units - 1) != '\n') missing += 2;
+    return old.size() + missing * unit + (added ? (*added + kEntryFrame) * perAdded : 0);
 }
 
 uint64_t RoundUp(uint64_t size, uint64_t cluster) {
@@ -137,7 +138,7 @@ void PutBack(Text<char> path, const OldFile& old) {
 
 }  // namespace
 
-bool GuardedProfileWrite(std::optional<Text<char>> file, Text<char> section, size_t added,
+bool GuardedProfileWrite(std::optional<Text<char>> file, Text<char> section, std::optional<size_t> added,
                          const std::function<bool()>& write) {
     const std::string path = ProfileFilePath(file);
     if (path.empty() || IsKeptInRegistry(path, section)) return write();

@@ -63,7 +63,8 @@ std::string ReadIniSetting(Text<char> section, Text<char> key, Text<char> fallba
 bool WriteIniSetting(Text<char> section, std::string_view key, std::optional<std::string_view> value) {
     const std::string file = SettingsFilePath(), line = OnOneLine(key);
     const std::optional<std::string> text = value ? std::optional(OnOneLine(*value)) : std::nullopt;
-    return GuardedProfileWrite(file, section, line.size() + (text ? text->size() : 0), [&] {
+    const auto added = text ? std::optional(line.size() + text->size()) : std::nullopt;
+    return GuardedProfileWrite(file, section, added, [&] {
         return WritePrivateProfileStringA(section.c_str(), line.c_str(), text ? text->c_str() : nullptr,
                                           file.c_str()) != FALSE;
     });

@@ -85,13 +85,13 @@ bool DoIniWritePvt(InterpreterContext& context, Text<char> section, Text<char> k
 /// A delete rewrites the file too, and may lengthen lines whose ends were not CR LF.
 void DoIniDelete(Text<char> section, Text<char> key) {
     if (!FitsProfileFunctions({section, key})) return;
-    GuardedProfileWrite(std::nullopt, section, 0,
+    GuardedProfileWrite(std::nullopt, section, std::nullopt,
                         [&] { return WriteProfileStringA(section.c_str(), KeyToDelete(key), nullptr) != FALSE; });
 }
 
 void DoIniDeletePvt(Text<char> section, Text<char> key, Text<char> file) {
     if (!FitsProfileFunctions({section, key}, file)) return;
-    GuardedProfileWrite(file, section, 0, [&] {
+    GuardedProfileWrite(file, section, std::nullopt, [&] {
         return WritePrivateProfileStringA(section.c_str(), KeyToDelete(key), nullptr, file.c_str()) != FALSE;
     });
 }

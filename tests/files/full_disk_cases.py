@@ -63,15 +63,16 @@ def left_as(letter, expected):
     return check
 
 
-def ini_file(size):
+def ini_file(size, end=b"\r\n"):
     """An INI file of exactly `size` bytes, so that one more line needs one more page of the volume."""
     lines = [b"[sec]"] + [b"k%04d=%s" % (number, b"v" * 40) for number in range(size // 48)]
-    text = b"\r\n".join(lines) + b"\r\n"
-    return text + b"; " + b"x" * (size - len(text) - 4) + b"\r\n"
+    text = end.join(lines) + end
+    return text + b"; " + b"x" * (size - len(text) - 2 - len(end)) + end
 
 
 OLD_TEXT = bytes(range(32, 127)) * 210 + b"end"  # 19,953 bytes
 OLD_INI = ini_file(12285)
+LF_INI = ini_file(12285, b"\n")  # the system ends each line it writes again with CR LF
 FULL, NEARLY_FULL = 0, 8 << 10
 
 # Each row: its drive, the statement, what it gives (result and LastError), the volume's files before, the room left,
@@ -85,8 +86,16 @@ ROWS = [
     ("K", 'IniWritePvt("sec", "key9", "hello", "K:\\keep.ini")', "0 0", {"keep.ini": OLD_INI}, FULL, None),
     ("L", 'IniWritePvt("sec", "key9", StrFill("v", 20000), "L:\\keep.ini")', "0 0", {"keep.ini": OLD_INI},
      NEARLY_FULL, None),
-    # With room enough the file is replaced as before, and nothing else is left on the volume.
+    ("M", 'IniWritePvt("sec", "key9", "hello", "M:\\new.ini")', "0 0", {}, FULL, None),
+    ("O", 'IniWritePvt("sec", "key9", "hello", "O:keep.ini")', "0 0", {"keep.ini": OLD_INI}, FULL, None),
+    ("P", 'IniDeletePvt("sec", "k0001", "P:\\keep.ini")', "0 0", {"keep.ini": LF_INI}, FULL, None),
+    # With room enough, on the volume or in the clusters that the old file holds, the file is replaced as before,
+    # and nothing else is left on the volume.
     ("N", 'FilePut("N:\\keep.txt", "new")', "3 0", {"keep.txt": OLD_TEXT}, 64 << 10, {"keep.txt": b"new"}),
+    ("Q", 'IniWritePvt("sec", "key9", "hello", "Q:\\keep.ini")', "1 0", {"keep.ini": OLD_INI}, NEARLY_FULL,
+     {"keep.ini": OLD_INI + b"key9=hello\r\n"}),
+    ("R", 'IniDeletePvt("sec", "k0001", "R:\\keep.ini")', "0 0", {"keep.ini": OLD_INI}, FULL,
+     {"keep.ini": OLD_INI.replace(b"k0001=" + b"v" * 40 + b"\r\n", b"")}),
 ]
 
 PREPARE = """
