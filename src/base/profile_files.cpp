@@ -61,7 +61,7 @@ std::optional<Room> RoomFor(std::string_view path) {
 struct OldFile {
     bool Existed = false;
     std::string Bytes;
-    uint64_t Allocated = 0;  // the room that the rewrite takes over
+    uint64_t Allocated = 0;  // the room that emptying it gives back
 };
 
 uint64_t AllocatedBytes(HANDLE file, uint64_t size, uint64_t cluster) {

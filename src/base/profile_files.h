@@ -8,9 +8,10 @@
 
 namespace zor {
 
-/// The system's profile functions rewrite the whole INI file in place, from its start in the clusters that it
-/// holds, and answer TRUE even when the volume ran out of room half-way, which leaves the file cut. This runs `write`,
-/// one call of such a function for the entry of `section` in `file` (WIN.INI when there is none), so that it cannot:
+/// The system's profile functions rewrite the whole INI file in place: the same file, emptied and then written
+/// from its start. They answer TRUE even when the volume ran out of room half-way, which leaves the file cut.
+/// This runs `write`, one call of such a function for the entry of `section` in `file` (WIN.INI when there is
+/// none), so that it cannot:
 /// - it is not called, and the answer is false, when the volume cannot hold the file that the call would write,
 ///   at most the old file again plus `added` characters (of the key and the value) in an entry of their own, or
 ///   the old file again for a delete, where `added` is empty;
