@@ -96,6 +96,8 @@ ROWS = [
      {"keep.ini": OLD_INI + b"key9=hello\r\n"}),
     ("R", 'IniDeletePvt("sec", "k0001", "R:\\keep.ini")', "0 0", {"keep.ini": OLD_INI}, FULL,
      {"keep.ini": OLD_INI.replace(b"k0001=" + b"v" * 40 + b"\r\n", b"")}),
+    # A section that the system keeps in the registry needs no room in the file.
+    ("S", 'IniWritePvt("Desktop", "ZorFullDisk", "1", "S:\\win.ini")', "1 0", {}, FULL, None),
 ]
 
 PREPARE = """
