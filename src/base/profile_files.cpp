@@ -11,7 +11,7 @@ namespace {
 /// Where the system looks up the sections of INI files that it keeps in the registry instead.
 constexpr char kMappingKey[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\IniFileMapping\\";
 constexpr uint64_t kUsualCluster = 4096;
-/// The brackets, the equals sign and line ends of a new section and entry, with a blank line before them.
+/// The brackets, the equals sign and the line ends of a new section and entry, with a blank line before them.
 constexpr uint64_t kEntryFrame = 10;
 
 /// The file that the profile functions take a name for: a name without a drive or a folder lies in the Windows
@@ -82,21 +82,56 @@ std::optional<OldFile> ReadOldFile(Text<char> path, uint64_t cluster) {
     return OldFile{true, std::move(*bytes), AllocatedBytes(handle.get(), bytes->size(), cluster)};
 }
 
+/// How the system writes a file again: in the encoding that its first bytes show.
+struct Encoding {
+    size_t Unit = 1;  // bytes of a character unit
+    bool IsBigEndian = false;
+    uint64_t PerAdded = 1;  // bytes that an added ANSI character may take: three in UTF-8, a unit in UTF-16
+};
+
+Encoding EncodingOf(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return {2, false, 2};
+    if (bytes.starts_with("\xFE\xFF")) return {2, true, 2};
+    if (bytes.starts_with("\xEF\xBB\xBF")) return {1, false, 3};
+    return {};
+}
+
+/// The entry's value as the system reads it, or nothing when the entry is missing.
+std::optional<std::string> ReadEntry(Text<char> path, Text<char> section, Text<char> key) {
+    constexpr DWORD kBufferSize = 65535;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    const auto read = [&](const char* fallback) {
+        return std::string(buffer.get(), GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback, buffer.get(),
+                                                                  kBufferSize, path.c_str()));
+    };
+    std::string value = read("\x01");
+    if (value == "\x01" && read("\x02") == "\x02") return std::nullopt;
+    return value;
+}
+
+/// The characters that the entry may add to the file: none for a delete; in a file of ANSI text that has the
+/// entry already, those by which the new value is longer, since the old line held at least the old value; else a
+/// new section and entry.
+uint64_t AddedChars(const ProfileEntry& entry, Text<char> path, const Encoding& encoding) {
+    if (!entry.Key || !entry.Value) return 0;
+    const uint64_t length = entry.Value->size();
+    if (encoding.PerAdded == 1) {
+        if (const auto present = ReadEntry(path, entry.Section, *entry.Key))
+            return length > present->size() ? length - present->size() : 0;
+    }
+    return entry.Section.size() + entry.Key->size() + length + kEntryFrame;
+}
+
 /// An upper bound of the size of the file that the system writes. It writes each line of the old file again
-/// (with its blanks around "=" taken away) ended by CR LF, in the old file's encoding, and a write may add a
-/// section and an entry.
-uint64_t RewrittenSize(std::string_view old, std::optional<size_t> added) {
-    const bool isWide = old.starts_with("\xFF\xFE") || old.starts_with("\xFE\xFF");
-    const bool isBigEndian = old.starts_with("\xFE\xFF");
-    const size_t unit = isWide ? 2 : 1;
-    // An ANSI character takes up to three bytes in UTF-8, and one unit of two bytes in UTF-16.
-    const uint64_t perAdded = isWide ? 2 : old.starts_with("\xEF\xBB\xBF") ? 3 : 1;
+/// (with its blanks around "=" taken away) ended by CR LF, in the old file's encoding, and the entry.
+uint64_t RewrittenSize(std::string_view old, const Encoding& encoding, uint64_t added) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(old.data());
     const auto at = [&](size_t index) -> unsigned {
-        const unsigned char* first = bytes + index * unit;
-        return !isWide ? first[0] : isBigEndian ? first[0] << 8 | first[1] : first[1] << 8 | first[0];
+        const unsigned char* first = bytes + index * encoding.Unit;
+        if (encoding.Unit == 1) return first[0];
+        return encoding.IsBigEndian ? first[0] << 8 | first[1] : first[1] << 8 | first[0];
     };
-    const size_t units = old.size() / unit;
+    const size_t units = old.size() / encoding.Unit;
     uint64_t missing = 0;  // units of line ends that the system adds
     for (size_t index = 0; index < units; ++index) {
         const unsigned c = at(index);
@@ -107,7 +142,7 @@ uint64_t RewrittenSize(std::string_view old, std::optional<size_t> added) {
         }
     }
     if (units && at(units - 1) != '\r' && at(units - 1) != '\n') missing += 2;
-    return old.size() + missing * unit + (added ? (*added + kEntryFrame) * perAdded : 0);
+    return old.size() + missing * encoding.Unit + added * encoding.PerAdded;
 }
 
 uint64_t RoundUp(uint64_t size, uint64_t cluster) {
@@ -138,14 +173,21 @@ void PutBack(Text<char> path, const OldFile& old) {
 
 }  // namespace
 
-bool GuardedProfileWrite(std::optional<Text<char>> file, Text<char> section, std::optional<size_t> added,
-                         const std::function<bool()>& write) {
-    const std::string path = ProfileFilePath(file);
-    if (path.empty() || IsKeptInRegistry(path, section)) return write();
+bool WriteProfileEntry(const ProfileEntry& entry) {
+    const char* const key = entry.Key ? entry.Key->c_str() : nullptr;
+    const char* const value = entry.Value ? entry.Value->c_str() : nullptr;
+    const auto write = [&] {
+        return (entry.File ? WritePrivateProfileStringA(entry.Section.c_str(), key, value, entry.File->c_str())
+                           : WriteProfileStringA(entry.Section.c_str(), key, value)) != FALSE;
+    };
+    const std::string path = ProfileFilePath(entry.File);
+    if (path.empty() || IsKeptInRegistry(path, entry.Section)) return write();
     const auto room = RoomFor(path);
     const auto old = room ? ReadOldFile(path, room->Cluster) : std::nullopt;
     if (!old) return write();
-    if (RoundUp(RewrittenSize(old->Bytes, added), room->Cluster) > room->Free + old->Allocated) {
+    const Encoding encoding = EncodingOf(old->Bytes);
+    const uint64_t size = RewrittenSize(old->Bytes, encoding, AddedChars(entry, path, encoding));
+    if (RoundUp(size, room->Cluster) > room->Free + old->Allocated) {
         SetLastError(ERROR_DISK_FULL);
         return false;
     }

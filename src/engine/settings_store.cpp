@@ -63,11 +63,7 @@ std::string ReadIniSetting(Text<char> section, Text<char> key, Text<char> fallba
 bool WriteIniSetting(Text<char> section, std::string_view key, std::optional<std::string_view> value) {
     const std::string file = SettingsFilePath(), line = OnOneLine(key);
     const std::optional<std::string> text = value ? std::optional(OnOneLine(*value)) : std::nullopt;
-    const auto added = text ? std::optional(line.size() + text->size()) : std::nullopt;
-    return GuardedProfileWrite(file, section, added, [&] {
-        return WritePrivateProfileStringA(section.c_str(), line.c_str(), text ? text->c_str() : nullptr,
-                                          file.c_str()) != FALSE;
-    });
+    return WriteProfileEntry({file, section, line, text ? std::optional<Text<char>>(*text) : std::nullopt});
 }
 
 std::optional<std::string> ReadRegSetting(std::string_view section, Text<char> name, std::string_view file) {

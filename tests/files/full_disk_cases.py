@@ -89,6 +89,7 @@ ROWS = [
     ("M", 'IniWritePvt("sec", "key9", "hello", "M:\\new.ini")', "0 0", {}, FULL, None),
     ("O", 'IniWritePvt("sec", "key9", "hello", "O:keep.ini")', "0 0", {"keep.ini": OLD_INI}, FULL, None),
     ("P", 'IniDeletePvt("sec", "k0001", "P:\\keep.ini")', "0 0", {"keep.ini": LF_INI}, FULL, None),
+    ("T", 'IniWritePvt("sec", "k0001", StrFill("w", 50), "T:\\keep.ini")', "0 0", {"keep.ini": OLD_INI}, FULL, None),
     # With room enough, on the volume or in the clusters that the old file holds, the file is replaced as before,
     # and nothing else is left on the volume.
     ("N", 'FilePut("N:\\keep.txt", "new")', "3 0", {"keep.txt": OLD_TEXT}, 64 << 10, {"keep.txt": b"new"}),
@@ -96,6 +97,8 @@ ROWS = [
      {"keep.ini": OLD_INI + b"key9=hello\r\n"}),
     ("R", 'IniDeletePvt("sec", "k0001", "R:\\keep.ini")', "0 0", {"keep.ini": OLD_INI}, FULL,
      {"keep.ini": OLD_INI.replace(b"k0001=" + b"v" * 40 + b"\r\n", b"")}),
+    ("U", 'IniWritePvt("sec", "k0001", StrFill("w", 40), "U:\\keep.ini")', "1 0", {"keep.ini": OLD_INI}, FULL,
+     {"keep.ini": OLD_INI.replace(b"k0001=" + b"v" * 40, b"k0001=" + b"w" * 40)}),
     # A section that the system keeps in the registry needs no room in the file.
     ("S", 'IniWritePvt("Desktop", "ZorFullDisk", "1", "S:\\win.ini")', "1 0", {}, FULL, None),
 ]

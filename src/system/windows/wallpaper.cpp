@@ -18,12 +18,8 @@ enum WallpaperStyle : int32_t { kTiled = 1, kStretched = 2 };
 void StoreStyle(Text<char> file, int32_t style) {
     const char* const tiled = style == kTiled ? "1" : "0";
     if (!Platform.HasNewShell) {
-        const auto write = [&](Text<char> key, Text<char> value) {
-            GuardedProfileWrite(std::nullopt, "DESKTOP", key.size() + value.size(),
-                                [&] { return WriteProfileStringA("DESKTOP", key.c_str(), value.c_str()) != FALSE; });
-        };
-        write("TileWallpaper", tiled);
-        write("WALLPAPER", file);
+        WriteProfileEntry({std::nullopt, "DESKTOP", "TileWallpaper", tiled});
+        WriteProfileEntry({std::nullopt, "DESKTOP", "WALLPAPER", file});
         return;
     }
 
