@@ -79,7 +79,8 @@ std::optional<OldFile> ReadOldFile(Text<char> path, uint64_t cluster) {
     if (!handle) return GetLastError() == ERROR_FILE_NOT_FOUND ? std::optional(OldFile{}) : std::nullopt;
     auto bytes = ReadWholeFile(handle.get());
     if (!bytes) return std::nullopt;
-    return OldFile{true, std::move(*bytes), AllocatedBytes(handle.get(), bytes->size(), cluster)};
+    const uint64_t allocated = AllocatedBytes(handle.get(), bytes->size(), cluster);
+    return OldFile{true, std::move(*bytes), allocated};
 }
 
 /// How the system writes a file again: in the encoding that its first bytes show.
