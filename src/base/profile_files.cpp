@@ -123,15 +123,17 @@ uint64_t AddedChars(const ProfileEntry& entry, Text<char> path, const Encoding& 
     return entry.Section.size() + entry.Key->size() + length + kEntryFrame;
 }
 
+/// The character unit at `index` of the file's bytes.
+unsigned UnitAt(std::string_view file, const Encoding& encoding, size_t index) {
+    const auto* first = reinterpret_cast<const unsigned char*>(file.data()) + index * encoding.Unit;
+    if (encoding.Unit == 1) return first[0];
+    return encoding.IsBigEndian ? first[0] << 8 | first[1] : first[1] << 8 | first[0];
+}
+
 /// An upper bound of the size of the file that the system writes. It writes each line of the old file again
 /// (with its blanks around "=" taken away) ended by CR LF, in the old file's encoding, and the entry.
 uint64_t RewrittenSize(std::string_view old, const Encoding& encoding, uint64_t added) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(old.data());
-    const auto at = [&](size_t index) -> unsigned {
-        const unsigned char* first = bytes + index * encoding.Unit;
-        if (encoding.Unit == 1) return first[0];
-        return encoding.IsBigEndian ? first[0] << 8 | first[1] : first[1] << 8 | first[0];
-    };
+    const auto at = [&](size_t index) { return UnitAt(old, encoding, index); };
     const size_t units = old.size() / encoding.Unit;
     uint64_t missing = 0;  // units of line ends that the system adds
     for (size_t index = 0; index < units; ++index) {
@@ -150,13 +152,21 @@ uint64_t RoundUp(uint64_t size, uint64_t cluster) {
     return (size + cluster - 1) / cluster * cluster;
 }
 
-/// A rewrite that ran out of room leaves the volume full and the file ending where its last cluster does.
-bool LooksCut(Text<char> path, const Room& before) {
+/// Every file that the system writes is empty or ends with CR LF.
+bool EndsAsWritten(std::string_view file, const Encoding& encoding) {
+    const size_t units = file.size() / encoding.Unit;
+    if (units == 0) return true;
+    return units >= 2 && UnitAt(file, encoding, units - 2) == '\r' && UnitAt(file, encoding, units - 1) == '\n';
+}
+
+/// A rewrite that ran out of room leaves the volume full and the file ending where its last cluster does, almost
+/// always inside a line. A whole rewrite may end at a cluster's edge of a full volume too, but at a line's end.
+bool LooksCut(Text<char> path, const Room& before, const Encoding& encoding) {
     const auto after = RoomFor(path);
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!after || after->Free >= before.Cluster || !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
-        return false;
-    return (uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow) % before.Cluster == 0;
+    if (!after || after->Free >= before.Cluster) return false;
+    const OwnedHandle handle = OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    const auto bytes = handle ? ReadWholeFile(handle.get()) : std::nullopt;
+    return bytes && bytes->size() % before.Cluster == 0 && !EndsAsWritten(*bytes, encoding);
 }
 
 /// Writes the old bytes over what the system left, which needs no more room than the cut file holds.
@@ -193,7 +203,7 @@ bool WriteProfileEntry(const ProfileEntry& entry) {
         return false;
     }
     if (!write()) return false;
-    if (!LooksCut(path, *room)) return true;
+    if (!LooksCut(path, *room, encoding)) return true;
     PutBack(path, *old);
     SetLastError(ERROR_DISK_FULL);
     return false;

@@ -73,6 +73,7 @@ def ini_file(size, end=b"\r\n"):
 OLD_TEXT = bytes(range(32, 127)) * 210 + b"end"  # 19,953 bytes
 OLD_INI = ini_file(12285)
 LF_INI = ini_file(12285, b"\n")  # the system ends each line it writes again with CR LF
+EDGE_INI = OLD_INI[:-2] + b"xxx\r\n"  # 12,288 bytes: its clusters are full
 FULL, NEARLY_FULL = 0, 8 << 10
 
 # Each row: its drive, the statement, what it gives (result and LastError), the volume's files before, the room left,
@@ -99,6 +100,8 @@ ROWS = [
      {"keep.ini": OLD_INI.replace(b"k0001=" + b"v" * 40 + b"\r\n", b"")}),
     ("U", 'IniWritePvt("sec", "k0001", StrFill("w", 40), "U:\\keep.ini")', "1 0", {"keep.ini": OLD_INI}, FULL,
      {"keep.ini": OLD_INI.replace(b"k0001=" + b"v" * 40, b"k0001=" + b"w" * 40)}),
+    ("V", 'IniWritePvt("sec", "k0001", StrFill("w", 40), "V:\\keep.ini")', "1 0", {"keep.ini": EDGE_INI}, FULL,
+     {"keep.ini": EDGE_INI.replace(b"k0001=" + b"v" * 40, b"k0001=" + b"w" * 40)}),
     # A section that the system keeps in the registry needs no room in the file.
     ("S", 'IniWritePvt("Desktop", "ZorFullDisk", "1", "S:\\win.ini")', "1 0", {}, FULL, None),
 ]
