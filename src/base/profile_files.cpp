@@ -110,17 +110,22 @@ std::optional<std::string> ReadEntry(Text<char> path, Text<char> section, Text<c
     return value;
 }
 
-/// The characters that the entry may add to the file: none for a delete; in a file of ANSI text that has the
-/// entry already, those by which the new value is longer, since the old line held at least the old value; else a
-/// new section and entry.
-uint64_t AddedChars(const ProfileEntry& entry, Text<char> path, const Encoding& encoding) {
+/// The bytes that a text of ANSI characters takes in the file.
+uint64_t EncodedSize(std::string_view text, const Encoding& encoding) {
+    if (encoding.PerAdded == 1) return text.size();
+    const std::wstring wide = ToWide(text);
+    return encoding.Unit == 2 ? wide.size() * encoding.Unit : ToAnsi(wide, CP_UTF8).size();
+}
+
+/// The bytes that the entry may add to the file: none for a delete; when the file has the entry already, those by
+/// which the new value is longer, since the old line held at least the old value; else a new section and entry.
+uint64_t AddedBytes(const ProfileEntry& entry, const std::optional<std::string>& present, const Encoding& encoding) {
     if (!entry.Key || !entry.Value) return 0;
-    const uint64_t length = entry.Value->size();
-    if (encoding.PerAdded == 1) {
-        if (const auto present = ReadEntry(path, entry.Section, *entry.Key))
-            return length > present->size() ? length - present->size() : 0;
+    if (present) {
+        const uint64_t now = EncodedSize(*present, encoding), then = EncodedSize(*entry.Value, encoding);
+        return then > now ? then - now : 0;
     }
-    return entry.Section.size() + entry.Key->size() + length + kEntryFrame;
+    return (entry.Section.size() + entry.Key->size() + entry.Value->size() + kEntryFrame) * encoding.PerAdded;
 }
 
 /// The character unit at `index` of the file's bytes.
@@ -145,7 +150,7 @@ uint64_t RewrittenSize(std::string_view old, const Encoding& encoding, uint64_t 
         }
     }
     if (units && at(units - 1) != '\r' && at(units - 1) != '\n') missing += 2;
-    return old.size() + missing * encoding.Unit + added * encoding.PerAdded;
+    return old.size() + missing * encoding.Unit + added;
 }
 
 uint64_t RoundUp(uint64_t size, uint64_t cluster) {
@@ -160,13 +165,14 @@ bool EndsAsWritten(std::string_view file, const Encoding& encoding) {
 }
 
 /// A rewrite that ran out of room leaves the volume full and the file ending where its last cluster does, almost
-/// always inside a line. A whole rewrite may end at a cluster's edge of a full volume too, but at a line's end.
-bool LooksCut(Text<char> path, const Room& before, const Encoding& encoding) {
+/// always inside a line. A whole rewrite may end at a cluster's edge of a full volume too, but at a line's end; and
+/// a write that changed nothing leaves the old bytes.
+bool LooksCut(Text<char> path, const Room& before, const OldFile& old, const Encoding& encoding) {
     const auto after = RoomFor(path);
     if (!after || after->Free >= before.Cluster) return false;
     const OwnedHandle handle = OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     const auto bytes = handle ? ReadWholeFile(handle.get()) : std::nullopt;
-    return bytes && bytes->size() % before.Cluster == 0 && !EndsAsWritten(*bytes, encoding);
+    return bytes && bytes->size() % before.Cluster == 0 && *bytes != old.Bytes && !EndsAsWritten(*bytes, encoding);
 }
 
 /// Writes the old bytes over what the system left, which needs no more room than the cut file holds.
@@ -197,13 +203,16 @@ bool WriteProfileEntry(const ProfileEntry& entry) {
     const auto old = room ? ReadOldFile(path, room->Cluster) : std::nullopt;
     if (!old) return write();
     const Encoding encoding = EncodingOf(old->Bytes);
-    const uint64_t size = RewrittenSize(old->Bytes, encoding, AddedChars(entry, path, encoding));
-    if (RoundUp(size, room->Cluster) > room->Free + old->Allocated) {
+    const auto present = entry.Key && entry.Value ? ReadEntry(path, entry.Section, *entry.Key) : std::nullopt;
+    // The system leaves the file alone when the entry has that value already.
+    const bool isUnchanged = present && *present == std::string_view(*entry.Value);
+    const uint64_t size = RewrittenSize(old->Bytes, encoding, AddedBytes(entry, present, encoding));
+    if (!isUnchanged && RoundUp(size, room->Cluster) > room->Free + old->Allocated) {
         SetLastError(ERROR_DISK_FULL);
         return false;
     }
     if (!write()) return false;
-    if (!LooksCut(path, *room, encoding)) return true;
+    if (!LooksCut(path, *room, *old, encoding)) return true;
     PutBack(path, *old);
     SetLastError(ERROR_DISK_FULL);
     return false;

@@ -70,10 +70,17 @@ def ini_file(size, end=b"\r\n"):
     return text + b"; " + b"x" * (size - len(text) - 2 - len(end)) + end
 
 
+def wide(text):
+    return text.encode("utf-16-le")
+
+
 OLD_TEXT = bytes(range(32, 127)) * 210 + b"end"  # 19,953 bytes
 OLD_INI = ini_file(12285)
 LF_INI = ini_file(12285, b"\n")  # the system ends each line it writes again with CR LF
 EDGE_INI = OLD_INI[:-2] + b"xxx\r\n"  # 12,288 bytes: its clusters are full
+EDGE_LF_INI = LF_INI[:-1] + b"xxxx"  # the same, with no line end after its last line
+WIDE_INI = b"\xff\xfe" + wide(ini_file(6141).decode())  # 12,284 bytes
+UTF8_INI = b"\xef\xbb\xbf" + ini_file(12282)
 FULL, NEARLY_FULL = 0, 8 << 10
 
 # Each row: its drive, the statement, what it gives (result and LastError), the volume's files before, the room left,
@@ -102,7 +109,14 @@ ROWS = [
      {"keep.ini": OLD_INI.replace(b"k0001=" + b"v" * 40, b"k0001=" + b"w" * 40)}),
     ("V", 'IniWritePvt("sec", "k0001", StrFill("w", 40), "V:\\keep.ini")', "1 0", {"keep.ini": EDGE_INI}, FULL,
      {"keep.ini": EDGE_INI.replace(b"k0001=" + b"v" * 40, b"k0001=" + b"w" * 40)}),
-    # A section that the system keeps in the registry needs no room in the file.
+    ("X", 'IniWritePvt("sec", "k0001", StrFill("w", 40), "X:\\keep.ini")', "1 0", {"keep.ini": WIDE_INI}, FULL,
+     {"keep.ini": WIDE_INI.replace(wide("k0001=" + "v" * 40), wide("k0001=" + "w" * 40))}),
+    ("Y", 'IniWritePvt("sec", "k0001", StrFill(Num2Char(233), 20), "Y:\\keep.ini")', "1 0", {"keep.ini": UTF8_INI},
+     FULL, {"keep.ini": UTF8_INI.replace(b"k0001=" + b"v" * 40, b"k0001=" + "\u00e9".encode() * 20)}),
+    # A value that the entry has already changes nothing, and a section that the system keeps in the registry needs
+    # no room in the file.
+    ("W", 'IniWritePvt("sec", "k0001", StrFill("v", 40), "W:\\keep.ini")', "1 0", {"keep.ini": EDGE_LF_INI}, FULL,
+     None),
     ("S", 'IniWritePvt("Desktop", "ZorFullDisk", "1", "S:\\win.ini")', "1 0", {}, FULL, None),
 ]
 
