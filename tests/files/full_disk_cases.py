@@ -35,6 +35,10 @@ def fill(folder, free):
             room -= PAGE
 
 
+def drive_link(work, letter):
+    return work.parents[3] / "dosdevices" / f"{letter.lower()}:"
+
+
 def prepared_volume(letter, files, free):
     def setup(work):
         folder = mount_point(work, letter)
@@ -47,10 +51,18 @@ def prepared_volume(letter, files, free):
         for name, content in files.items():
             (folder / name).write_bytes(content)
         fill(folder, free)
-        link = work.parents[3] / "dosdevices" / f"{letter.lower()}:"
+        link = drive_link(work, letter)
         link.unlink(missing_ok=True)
         link.symlink_to(folder)
     return setup
+
+
+def removed_volume(letter):
+    """Takes the drive away again, since the cases that run later in the prefix count on the drives that it has."""
+    def teardown(work):
+        drive_link(work, letter).unlink(missing_ok=True)
+        unmount(mount_point(work, letter))
+    return teardown
 
 
 def left_as(letter, expected):
@@ -86,6 +98,7 @@ UTF8_INI = b"\xef\xbb\xbf" + ini_file(12282)
 BAD_UTF8_INI = UTF8_INI[:-40] + b"; " + b"\xe9" * 36 + b"\r\n"
 FULL, NEARLY_FULL = 0, 8 << 10
 
+# Q: is the drive that other cases count on being absent, and is no row's.
 # Each row: its drive, the statement, what it gives (result and LastError), the volume's files before, the room left,
 # and the files the volume must hold afterwards.
 ROWS = [
@@ -105,7 +118,7 @@ ROWS = [
     # With room enough, on the volume or in the clusters that the old file holds, the file is replaced as before,
     # and nothing else is left on the volume.
     ("N", 'FilePut("N:\\keep.txt", "new")', "3 0", {"keep.txt": OLD_TEXT}, 64 << 10, {"keep.txt": b"new"}),
-    ("Q", 'IniWritePvt("sec", "key9", "hello", "Q:\\keep.ini")', "1 0", {"keep.ini": OLD_INI}, NEARLY_FULL,
+    ("D", 'IniWritePvt("sec", "key9", "hello", "D:\\keep.ini")', "1 0", {"keep.ini": OLD_INI}, NEARLY_FULL,
      {"keep.ini": OLD_INI + b"key9=hello\r\n"}),
     ("R", 'IniDeletePvt("sec", "k0001", "R:\\keep.ini")', "0 0", {"keep.ini": OLD_INI}, FULL,
      {"keep.ini": OLD_INI.replace(b"k0001=" + b"v" * 40 + b"\r\n", b"")}),
@@ -144,4 +157,4 @@ def cases():
         yield Case(f"a full disk keeps the old file: {statement}", script, [out],
                    setup=prepared_volume(letter, before, free),
                    check=left_as(letter, after or before),
-                   teardown=lambda work, letter=letter: unmount(mount_point(work, letter)))
+                   teardown=removed_volume(letter))
