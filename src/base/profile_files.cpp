@@ -164,15 +164,17 @@ bool EndsAsWritten(std::string_view file, const Encoding& encoding) {
     return units >= 2 && UnitAt(file, encoding, units - 2) == '\r' && UnitAt(file, encoding, units - 1) == '\n';
 }
 
-/// A rewrite that ran out of room leaves the volume full and the file ending where its last cluster does, almost
-/// always inside a line. A whole rewrite may end at a cluster's edge of a full volume too, but at a line's end; and
-/// a write that changed nothing leaves the old bytes.
-bool LooksCut(Text<char> path, const Room& before, const OldFile& old, const Encoding& encoding) {
+/// A rewrite that ran out of room leaves the volume full and the file ending where its last cluster does: longer
+/// than the size foreseen for it, which it outgrew, or else almost always inside a line. A whole rewrite may also end
+/// at a cluster's edge of a full volume, but within that size and at a line's end; and a write that changed nothing
+/// leaves the old bytes.
+bool LooksCut(Text<char> path, const Room& before, const OldFile& old, const Encoding& encoding, uint64_t foreseen) {
     const auto after = RoomFor(path);
     if (!after || after->Free >= before.Cluster) return false;
     const OwnedHandle handle = OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     const auto bytes = handle ? ReadWholeFile(handle.get()) : std::nullopt;
-    return bytes && bytes->size() % before.Cluster == 0 && *bytes != old.Bytes && !EndsAsWritten(*bytes, encoding);
+    if (!bytes || bytes->size() % before.Cluster != 0 || *bytes == old.Bytes) return false;
+    return bytes->size() > foreseen || !EndsAsWritten(*bytes, encoding);
 }
 
 /// Writes the old bytes over what the system left, which needs no more room than the cut file holds.
@@ -212,7 +214,7 @@ bool WriteProfileEntry(const ProfileEntry& entry) {
         return false;
     }
     if (!write()) return false;
-    if (!LooksCut(path, *room, *old, encoding)) return true;
+    if (!LooksCut(path, *room, *old, encoding, size)) return true;
     PutBack(path, *old);
     SetLastError(ERROR_DISK_FULL);
     return false;

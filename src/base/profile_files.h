@@ -20,8 +20,9 @@ struct ProfileEntry {
 /// This writes the entry through them, as Write(Private)ProfileString, so that they cannot:
 /// - they are not called, and the answer is false, when the volume cannot hold the file that they would write
 ///   (for a delete, the old file again);
-/// - when the volume is full once they have answered TRUE, with a file that ends on a cluster's edge inside a line,
-///   the old file is put back (a file that did not exist is removed again) and the answer is false.
+/// - when the volume is full once they have answered TRUE, with a file that ends on a cluster's edge and is longer
+///   than they were thought to write or ends inside a line, the old file is put back (a file that did not exist is
+///   removed again) and the answer is false.
 /// Sections that the system keeps in the registry, and files whose volume tells no free space, are written as the
 /// system does.
 bool WriteProfileEntry(const ProfileEntry& entry);

@@ -93,9 +93,10 @@ EDGE_INI = OLD_INI[:-2] + b"xxx\r\n"  # 12,288 bytes: its clusters are full
 EDGE_LF_INI = LF_INI[:-1] + b"xxxx"  # the same, with no line end after its last line
 WIDE_INI = b"\xff\xfe" + wide(ini_file(6141).decode())  # 12,284 bytes
 UTF8_INI = b"\xef\xbb\xbf" + ini_file(12282)
-# Bytes that are not UTF-8 in a UTF-8 file: the system writes each again as three, which no count of the entry
-# foresees. The rewrite runs out of room, and the old file must be put back.
-BAD_UTF8_INI = UTF8_INI[:-40] + b"; " + b"\xe9" * 36 + b"\r\n"
+# Bytes that are not UTF-8 in a UTF-8 file of 12,284 bytes, which the system writes each again as three, which no
+# count of the entry foresees. The rewrite runs out of room just after a line, and the old file must be put back.
+BAD_UTF8_INI = (b"\xef\xbb\xbf[sec]\r\n; " + b"p" * 166 + b"\xe9" * 36 + b"\r\n" +
+                b"".join(b"k%04d=%s\r\n" % (number, b"v" * 40) for number in range(251)) + b"; " + b"x" * 16 + b"\r\n")
 FULL, NEARLY_FULL = 0, 8 << 10
 
 # Q: is the drive that other cases count on being absent, and is no row's.
@@ -114,7 +115,8 @@ ROWS = [
     ("O", 'IniWritePvt("sec", "key9", "hello", "O:keep.ini")', "0 0", {"keep.ini": OLD_INI}, FULL, None),
     ("P", 'IniDeletePvt("sec", "k0001", "P:\\keep.ini")', "0 0", {"keep.ini": LF_INI}, FULL, None),
     ("T", 'IniWritePvt("sec", "k0001", StrFill("w", 50), "T:\\keep.ini")', "0 0", {"keep.ini": OLD_INI}, FULL, None),
-    ("E", 'IniWritePvt("sec", "k0001", "w", "E:\\keep.ini")', "0 0", {"keep.ini": BAD_UTF8_INI}, FULL, None),
+    ("E", 'IniWritePvt("sec", "k0001", StrFill("w", 40), "E:\\keep.ini")', "0 0", {"keep.ini": BAD_UTF8_INI}, FULL,
+     None),
     # With room enough, on the volume or in the clusters that the old file holds, the file is replaced as before,
     # and nothing else is left on the volume.
     ("N", 'FilePut("N:\\keep.txt", "new")', "3 0", {"keep.txt": OLD_TEXT}, 64 << 10, {"keep.txt": b"new"}),
