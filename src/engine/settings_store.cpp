@@ -4,6 +4,7 @@
 #include "base/owners.h"
 #include "base/paths.h"
 #include "base/platform.h"
+#include "base/profile_files.h"
 
 namespace zor {
 namespace {
@@ -60,8 +61,9 @@ std::string ReadIniSetting(Text<char> section, Text<char> key, Text<char> fallba
 }
 
 bool WriteIniSetting(Text<char> section, std::string_view key, std::optional<std::string_view> value) {
-    return WritePrivateProfileStringA(section.c_str(), OnOneLine(key).c_str(),
-                                      value ? OnOneLine(*value).c_str() : nullptr, SettingsFilePath().c_str());
+    const std::string file = SettingsFilePath(), line = OnOneLine(key);
+    const std::optional<std::string> text = value ? std::optional(OnOneLine(*value)) : std::nullopt;
+    return WriteProfileEntry({file, section, line, text ? std::optional<Text<char>>(*text) : std::nullopt});
 }
 
 std::optional<std::string> ReadRegSetting(std::string_view section, Text<char> name, std::string_view file) {

@@ -1,5 +1,6 @@
 // Reading, writing and deleting the entries of WIN.INI and of private INI files.
 #include "base/paths.h"
+#include "base/profile_files.h"
 #include "engine/builtin.h"
 #include "library/messages.h"
 
@@ -28,9 +29,9 @@ bool FitsProfileFunctions(std::initializer_list<std::string_view> texts, std::op
     return std::ranges::all_of(texts, FitsProfileText) && (!file || FitsProfileFileName(*file));
 }
 
-/// Null, which deletes the section, for the text that @WHOLESECTION turns into.
-const char* KeyToDelete(Text<char> key) {
-    return key == "692837" ? nullptr : key.c_str();
+/// None, which deletes the section, for the text that @WHOLESECTION turns into.
+std::optional<Text<char>> KeyToDelete(Text<char> key) {
+    return key == "692837" ? std::nullopt : std::optional(key);
 }
 
 std::string DoIniRead(Text<char> section, Text<char> key, Text<char> fallback) {
@@ -61,8 +62,7 @@ bool DoIniWrite(Text<char> section, Text<char> key, Text<char> value) {
         WriteProfileStringA(nullptr, nullptr, nullptr);  // answers FALSE even when it worked
         return true;
     }
-    if (!FitsProfileFunctions({section, key, value}) ||
-        !WriteProfileStringA(section.c_str(), key.c_str(), value.c_str()))
+    if (!FitsProfileFunctions({section, key, value}) || !WriteProfileEntry({std::nullopt, section, key, value}))
         return false;
     Platform.IsWinNT ? AnnounceChange(ToWide(section)) : AnnounceChange(section.str());
     return true;
@@ -74,17 +74,17 @@ bool DoIniWritePvt(InterpreterContext& context, Text<char> section, Text<char> k
         return true;
     }
     if (IsGuarded(section, key)) return context.Fail(Error::GuardedIniEntry);
-    return FitsProfileFunctions({section, key, value}, file) &&
-           WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str());
+    return FitsProfileFunctions({section, key, value}, file) && WriteProfileEntry({file, section, key, value});
 }
 
+/// A delete rewrites the file too, and may lengthen lines whose ends were not CR LF.
 void DoIniDelete(Text<char> section, Text<char> key) {
-    if (FitsProfileFunctions({section, key})) WriteProfileStringA(section.c_str(), KeyToDelete(key), nullptr);
+    if (FitsProfileFunctions({section, key}))
+        WriteProfileEntry({std::nullopt, section, KeyToDelete(key), std::nullopt});
 }
 
 void DoIniDeletePvt(Text<char> section, Text<char> key, Text<char> file) {
-    if (FitsProfileFunctions({section, key}, file))
-        WritePrivateProfileStringA(section.c_str(), KeyToDelete(key), nullptr, file.c_str());
+    if (FitsProfileFunctions({section, key}, file)) WriteProfileEntry({file, section, KeyToDelete(key), std::nullopt});
 }
 
 }  // namespace

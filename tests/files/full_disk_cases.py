@@ -124,39 +124,84 @@ def left_as(letter, expected):
     return check
 
 
-def ini_file(size):
+def ini_file(size, end=b"\r\n"):
     """An INI file of exactly `size` bytes, so that one more line needs one more page of the volume."""
     lines = [b"[sec]"] + [b"k%04d=%s" % (number, b"v" * 40) for number in range(size // 48)]
-    text = b"\r\n".join(lines) + b"\r\n"
-    return text + b"; " + b"x" * (size - len(text) - 4) + b"\r\n"
+    text = end.join(lines) + end
+    return text + b"; " + b"x" * (size - len(text) - 2 - len(end)) + end
+
+
+def wide(text):
+    return text.encode("utf-16-le")
 
 
 OLD_TEXT = bytes(range(32, 127)) * 210 + b"end"  # 19,953 bytes
 # A shortcut to nothing: the header of a link, and the empty block that ends its extra data.
 OLD_LINK = struct.pack("<I16sI40xI12x", 76, bytes.fromhex("0114020000000000c000000000000046"), 0x80, 1) + bytes(4)
 OLD_INI = ini_file(12285)
+LF_INI = ini_file(12285, b"\n")  # the system ends each line it writes again with CR LF
+EDGE_INI = OLD_INI[:-2] + b"xxx\r\n"  # 12,288 bytes: its clusters are full
+EDGE_LF_INI = LF_INI[:-1] + b"xxxx"  # the same, with no line end after its last line
+WIDE_INI = b"\xff\xfe" + wide(ini_file(6141).decode())  # 12,284 bytes
+UTF8_INI = b"\xef\xbb\xbf" + ini_file(12282)
+# Bytes that are not UTF-8 in a UTF-8 file of 12,284 bytes, which the system writes each again as three, which no
+# count of the entry foresees. The rewrite runs out of room just after a line, and the old file must be put back.
+BAD_UTF8_INI = (b"\xef\xbb\xbf[sec]\r\n; " + b"p" * 166 + b"\xe9" * 36 + b"\r\n" +
+                b"".join(b"k%04d=%s\r\n" % (number, b"v" * 40) for number in range(251)) + b"; " + b"x" * 16 + b"\r\n")
 FULL, NEARLY_FULL = 0, 8 << 10
 FITS = b"f" * (40 << 10)
 
-# Each row: its drive, the statement, what it gives (result and LastError), the volume's files before, the room left,
-# and the files the volume must hold afterwards.
+def replaced(content, old, new):
+    return content.replace(b"k0001=" + old, b"k0001=" + new)
+
+
+# Q: is the drive that other cases count on being absent, and is no row's. All cases of a batch are set up before the
+# first runs, so each row needs a letter of its own; the INI writers that share a volume's state share a row.
+# Each row: its drive, the statements with what each gives (result and LastError), the volume's files before, the room
+# left, and the files the volume must hold afterwards (None: those it held before).
 ROWS = [
-    ("F", 'FilePut("F:\\keep.txt", StrFill("x", 200000))', "0 1802", {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
-    ("G", 'FilePutW("G:\\keep.txt", StrFill("x", 200000))', "0 1802", {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
-    ("H", 'BinaryWrite(big, "H:\\keep.bin")', "0 1613", {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
-    ("I", 'ArrayFilePut("I:\\keep.txt", rows)', "0 1802", {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
-    ("J", 'ArrayFilePutCSV("J:\\keep.txt", table)', "0 1802", {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
-    ("K", 'IniWritePvt("sec", "key9", "hello", "K:\\keep.ini")', "0 0", {"keep.ini": OLD_INI}, FULL, None),
-    ("L", 'IniWritePvt("sec", "key9", StrFill("v", 20000), "L:\\keep.ini")', "0 0", {"keep.ini": OLD_INI},
+    ("F", [('FilePut("F:\\keep.txt", StrFill("x", 200000))', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    ("G", [('FilePutW("G:\\keep.txt", StrFill("x", 200000))', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    ("H", [('BinaryWrite(big, "H:\\keep.bin")', "0 1613")], {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
+    ("I", [('ArrayFilePut("I:\\keep.txt", rows)', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    ("J", [('ArrayFilePutCSV("J:\\keep.txt", table)', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    ("O", [('IconExtract("big.exe", "O:\\keep.ico", 1)', "0 1758")], {"keep.ico": OLD_TEXT}, NEARLY_FULL, None),
+    ("P", [('ShortcutEdit("P:\\keep.lnk", "", StrFill("a", 20000), "", 0)', "0 1420")], {"keep.lnk": OLD_LINK},
      NEARLY_FULL, None),
-    ("O", 'IconExtract("big.exe", "O:\\keep.ico", 1)', "0 1758", {"keep.ico": OLD_TEXT}, NEARLY_FULL, None),
-    ("P", 'ShortcutEdit("P:\\keep.lnk", "", StrFill("a", 20000), "", 0)', "0 1420", {"keep.lnk": OLD_LINK},
+    ("U", [('IntControl(13, 6666, "U:\\keep.bin", 0, 0)', "1 0")], {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
+    # An INI write, a new INI file, a drive-relative name, a delete that turns LF into CR LF, a longer value, and a
+    # rewrite that outgrows what was counted for it (the old file is put back): none fits, and nothing is written.
+    ("K", [('IniWritePvt("sec", "key9", "hello", "K:\\keep.ini")', "0 0"),
+           ('IniWritePvt("sec", "key9", "hello", "K:\\new.ini")', "0 0"),
+           ('IniWritePvt("sec", "key9", "hello", "K:keep.ini")', "0 0"),
+           ('IniDeletePvt("sec", "k0001", "K:\\lf.ini")', "0 0"),
+           ('IniWritePvt("sec", "k0001", StrFill("w", 50), "K:\\keep.ini")', "0 0"),
+           ('IniWritePvt("sec", "k0001", StrFill("w", 40), "K:\\bad.ini")', "0 0")],
+     {"keep.ini": OLD_INI, "lf.ini": LF_INI, "bad.ini": BAD_UTF8_INI}, FULL, None),
+    ("L", [('IniWritePvt("sec", "key9", StrFill("v", 20000), "L:\\keep.ini")', "0 0")], {"keep.ini": OLD_INI},
      NEARLY_FULL, None),
-    ("U", 'IntControl(13, 6666, "U:\\keep.bin", 0, 0)', "1 0", {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
     # A copy that fits only into the old file's room is made over it, as before: the check of room lets it pass.
-    ("V", 'FileCopy("fits.bin", "V:\\keep.txt", 0)', "1 0", {"keep.txt": OLD_TEXT}, 28 << 10, {"keep.txt": FITS}),
-    # With room enough the file is replaced as before, and nothing else is left on the volume.
-    ("N", 'FilePut("N:\\keep.txt", "new")', "3 0", {"keep.txt": OLD_TEXT}, 64 << 10, {"keep.txt": b"new"}),
+    ("V", [('FileCopy("fits.bin", "V:\\keep.txt", 0)', "1 0")], {"keep.txt": OLD_TEXT}, 28 << 10, {"keep.txt": FITS}),
+    # With room enough, on the volume or in the clusters that the old file holds, the file is replaced as before,
+    # and nothing else is left on the volume.
+    ("N", [('FilePut("N:\\keep.txt", "new")', "3 0")], {"keep.txt": OLD_TEXT}, 64 << 10, {"keep.txt": b"new"}),
+    ("D", [('IniWritePvt("sec", "key9", "hello", "D:\\keep.ini")', "1 0")], {"keep.ini": OLD_INI}, NEARLY_FULL,
+     {"keep.ini": OLD_INI + b"key9=hello\r\n"}),
+    # On a full volume: values that take no more bytes (ANSI, at a cluster's edge, UTF-16, UTF-8), a value that the
+    # entry has already, a section that the system keeps in the registry, and a delete.
+    ("R", [('IniWritePvt("sec", "k0001", StrFill("w", 40), "R:\\ansi.ini")', "1 0"),
+           ('IniWritePvt("sec", "k0001", StrFill("w", 40), "R:\\edge.ini")', "1 0"),
+           ('IniWritePvt("sec", "k0001", StrFill("w", 40), "R:\\wide.ini")', "1 0"),
+           ('IniWritePvt("sec", "k0001", StrFill(Num2Char(233), 20), "R:\\utf8.ini")', "1 0"),
+           ('IniWritePvt("sec", "k0001", StrFill("v", 40), "R:\\same.ini")', "1 0"),
+           ('IniWritePvt("Desktop", "ZorFullDisk", "1", "R:\\win.ini")', "1 0"),
+           ('IniDeletePvt("sec", "k0001", "R:\\delete.ini")', "0 0")],
+     {"ansi.ini": OLD_INI, "edge.ini": EDGE_INI, "wide.ini": WIDE_INI, "utf8.ini": UTF8_INI, "same.ini": EDGE_LF_INI,
+      "delete.ini": OLD_INI}, FULL,
+     {"ansi.ini": replaced(OLD_INI, b"v" * 40, b"w" * 40), "edge.ini": replaced(EDGE_INI, b"v" * 40, b"w" * 40),
+      "wide.ini": WIDE_INI.replace(wide("k0001=" + "v" * 40), wide("k0001=" + "w" * 40)),
+      "utf8.ini": replaced(UTF8_INI, b"v" * 40, "\u00e9".encode() * 20), "same.ini": EDGE_LF_INI,
+      "delete.ini": OLD_INI.replace(b"k0001=" + b"v" * 40 + b"\r\n", b"")}),
 ]
 
 PREPARE = """
@@ -205,10 +250,10 @@ def work_files():
 
 def cases():
     files = work_files()
-    for letter, statement, out, before, free, after in ROWS:
-        script = PREPARE + f'r = {statement}\nEcho(r : " " : LastError())\n'
-        yield Case(f"a full disk keeps the old file: {statement}", script, [out], files=files,
-                   setup=prepared_volume(letter, before, free),
+    for letter, statements, before, free, after in ROWS:
+        script = PREPARE + "".join(f'r = {statement}\nEcho(r : " " : LastError())\n' for statement, _ in statements)
+        yield Case(f"a full disk keeps the old file: {'; '.join(statement for statement, _ in statements)}", script,
+                   [out for _, out in statements], files=files, setup=prepared_volume(letter, before, free),
                    check=left_as(letter, after or before),
                    teardown=lambda work, letter=letter: remove_volume(work, letter))
     yield copy_row()

@@ -1,4 +1,5 @@
 // The picture on the desktop.
+#include "base/profile_files.h"
 #include "base/system_limits.h"
 #include "engine/builtin.h"
 #include "system/exchange/com_clients.h"
@@ -17,8 +18,8 @@ enum WallpaperStyle : int32_t { kTiled = 1, kStretched = 2 };
 void StoreStyle(Text<char> file, int32_t style) {
     const char* const tiled = style == kTiled ? "1" : "0";
     if (!Platform.HasNewShell) {
-        WriteProfileStringA("DESKTOP", "TileWallpaper", tiled);
-        WriteProfileStringA("DESKTOP", "WALLPAPER", file.c_str());
+        WriteProfileEntry({std::nullopt, "DESKTOP", "TileWallpaper", tiled});
+        WriteProfileEntry({std::nullopt, "DESKTOP", "WALLPAPER", file});
         return;
     }
 
