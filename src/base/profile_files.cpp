@@ -40,22 +40,55 @@ bool IsKeptInRegistry(std::string_view path, Text<char> section) {
            RegOpenKeyExA(mapping.get(), section.c_str(), 0, KEY_READ, ofSection.put()) == ERROR_SUCCESS;
 }
 
+/// The bytes that the caller may still use on the file's volume.
+std::optional<uint64_t> FreeSpaceFor(std::string_view path) {
+    const std::string folder(SplitPath<char>(path).Folder);
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+    return available.QuadPart;
+}
+
 struct Room {
     uint64_t Free = 0;  // what the caller may still use
     uint64_t Cluster = kUsualCluster;
 };
 
-std::optional<Room> RoomFor(std::string_view path) {
-    const std::string folder(SplitPath<char>(path).Folder);
-    ULARGE_INTEGER available{};
-    if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return std::nullopt;
-    Room room{available.QuadPart};
+std::optional<Room> RoomFor(std::string_view path, std::optional<uint64_t> free) {
+    if (!free) return std::nullopt;
+    Room room{*free};
     const std::string root = std::string(VolumeOf<char>(path)) + '\\';
     DWORD sectors = 0, bytes = 0, freeClusters = 0, clusters = 0;
     if (GetDiskFreeSpaceA(root.c_str(), &sectors, &bytes, &freeClusters, &clusters) && sectors && bytes) {
         room.Cluster = uint64_t{sectors} * bytes;
     }
     return room;
+}
+
+/// The most bytes that the system writes for one byte of the old file or of the entry's texts: a byte that is not
+/// UTF-8 in a UTF-8 file comes back as U+FFFD in three, a lone line end comes back with its other half, and an ANSI
+/// character of a text takes up to three in a UTF-8 file.
+constexpr uint64_t kMostPerByte = 3;
+
+/// More than any rewrite of a file of `oldSize` bytes for this entry can take, whatever the file's encoding and
+/// lines: each byte at its widest, a CR LF of two UTF-16 units after the last line, and the entry as a new section.
+uint64_t MostRewrittenSize(uint64_t oldSize, const ProfileEntry& entry) {
+    const uint64_t added =
+        entry.Key && entry.Value ? entry.Section.size() + entry.Key->size() + entry.Value->size() + kEntryFrame : 0;
+    return (oldSize + added) * kMostPerByte + 4;
+}
+
+/// Whether the volume can hold any rewrite that the system may make, even with the old file still on it. The free
+/// space counts whole clusters, so a bound that fits in it fits with its last cluster's rest too. Files that cannot
+/// be measured are left to the full check.
+bool HasRoomToSpare(Text<char> path, uint64_t free, const ProfileEntry& entry) {
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    uint64_t oldSize = 0;
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &attributes)) {
+        oldSize = uint64_t{attributes.nFileSizeHigh} << 32 | attributes.nFileSizeLow;
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return false;
+    }
+    return free >= MostRewrittenSize(oldSize, entry);
 }
 
 struct OldFile {
@@ -169,7 +202,7 @@ bool EndsAsWritten(std::string_view file, const Encoding& encoding) {
 /// at a cluster's edge of a full volume, but within that size and at a line's end; and a write that changed nothing
 /// leaves the old bytes.
 bool LooksCut(Text<char> path, const Room& before, const OldFile& old, const Encoding& encoding, uint64_t foreseen) {
-    const auto after = RoomFor(path);
+    const auto after = RoomFor(path, FreeSpaceFor(path));
     if (!after || after->Free >= before.Cluster) return false;
     const OwnedHandle handle = OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     const auto bytes = handle ? ReadWholeFile(handle.get()) : std::nullopt;
@@ -200,8 +233,13 @@ bool WriteProfileEntry(const ProfileEntry& entry) {
                            : WriteProfileStringA(entry.Section.c_str(), key, value)) != FALSE;
     };
     const std::string path = ProfileFilePath(entry.File);
-    if (path.empty() || IsKeptInRegistry(path, entry.Section)) return write();
-    const auto room = RoomFor(path);
+    if (path.empty()) return write();
+    // Most volumes have room to spare: there the system cannot cut the file, and its call alone keeps a write as
+    // fast as it was without the guard.
+    const auto free = FreeSpaceFor(path);
+    if (free && HasRoomToSpare(path, *free, entry)) return write();
+    if (IsKeptInRegistry(path, entry.Section)) return write();
+    const auto room = RoomFor(path, free);
     const auto old = room ? ReadOldFile(path, room->Cluster) : std::nullopt;
     if (!old) return write();
     const Encoding encoding = EncodingOf(old->Bytes);
