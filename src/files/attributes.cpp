@@ -46,7 +46,7 @@ std::optional<DWORD> AttributesOf(Text<Char> name, Kind kind) {
 template <typename Char>
 bool ApplyChange(Text<Char> path, Kind kind, AttributeChange change) {
     const auto current = AttributesOf(path, kind);
-    if (!current || path.size() > kMaxFileName) return false;
+    if (!current || !FitsLimit(path, kMaxFileName)) return false;
     const DWORD kept = *current & ~change.Clear & ~FILE_ATTRIBUTE_DIRECTORY;
     return ForChar<Char>(SetFileAttributesA, SetFileAttributesW)(path.c_str(), kept | change.Set);
 }

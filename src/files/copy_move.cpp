@@ -38,7 +38,7 @@ bool ForEachSourceAndTarget(InterpreterContext& context, Text<Char> list, Text<C
 
 template <typename Char>
 bool AreUsableNames(View<Char> source, View<Char> target) {
-    return source.size() <= kMaxFileName && target.size() <= kMaxFileName;
+    return FitsLimit(source, kMaxFileName) && FitsLimit(target, kMaxFileName);
 }
 
 template <typename Char>

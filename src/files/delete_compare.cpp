@@ -12,7 +12,7 @@ namespace {
 template <typename Char>
 bool DoFileDelete(InterpreterContext& context, Text<Char> list) {
     const auto deleteOne = [&](const String<Char>& path) -> bool {
-        if (path.size() <= kMaxFileName && ForChar<Char>(DeleteFileA, DeleteFileW)(path.c_str())) return true;
+        if (FitsLimit(path, kMaxFileName) && ForChar<Char>(DeleteFileA, DeleteFileW)(path.c_str())) return true;
         return context.Fail(ExistsAsNamed<Char>(path) ? Error::FileNotDeleted : Error::DeleteFileNotFound);
     };
     ForEachFileInList(context, list, deleteOne, {.SkipMissing = true});

@@ -81,7 +81,7 @@ bool MakeDirectory(InterpreterContext& context, std::string_view path) {
 bool RemoveEmptyDirectory(InterpreterContext& context, std::string_view path) {
     const KeepCurrentDirectory afterwards;
     if (!EnterDriveOf(context, path)) return false;
-    if (path.size() > kMaxFileName || !RemoveDirectoryA(DirectoryName(path).c_str()))
+    if (!FitsLimit(path, kMaxFileName) || !RemoveDirectoryA(DirectoryName(path).c_str()))
         return context.Fail(Error::DirNotRemoved);
     return true;
 }

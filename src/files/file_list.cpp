@@ -45,7 +45,7 @@ template <typename Char>
 bool VisitName(View<Char> name, const FileListCallback<Char>& callback, FileListOptions options) {
     const String<Char> path = ExpandFullPath(name);
     // The system calls a name that is too long for it missing, though the file may well be there.
-    if (options.SkipMissing && path.size() <= kMaxFileName && !ExistsAsNamed<Char>(path)) return true;
+    if (options.SkipMissing && FitsLimit(path, kMaxFileName) && !ExistsAsNamed<Char>(path)) return true;
     return callback(path);
 }
 
@@ -86,7 +86,7 @@ bool ForEachFileInList(InterpreterContext& context, View<Char> list,
                        const std::type_identity_t<FileListCallback<Char>>& callback, FileListOptions options) {
     const std::vector<View<Char>> items = SplitFileList(context, list);
     return !items.empty() && std::ranges::all_of(items, [&](View<Char> item) -> bool {
-        if (item.size() > kMaxFileName) return context.Fail(Error::UnrecognizedItem);
+        if (!FitsLimit(item, kMaxFileName)) return context.Fail(Error::UnrecognizedItem);
         return HasWildcards(item) ? ForEachWildcardMatch(context, String<Char>(item), callback, options)
                                   : VisitName(item, callback, options);
     });

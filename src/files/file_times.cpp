@@ -93,7 +93,7 @@ bool WriteFileTime(InterpreterContext& context, Text<Char> path, const SYSTEMTIM
     FILETIME local, time;
     if (!SystemTimeToFileTime(&localTime, &local) || !LocalFileTimeToFileTime(&local, &time))
         return context.Fail(Error::BadFileTime);
-    if (path.size() > kMaxFileName) return context.Fail(Error::FileTimeSetFailed);
+    if (!FitsLimit(path, kMaxFileName)) return context.Fail(Error::FileTimeSetFailed);
 
     const OwnedHandle file = OpenFileHandle(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
     const auto timeFor = [&](TimeField which) { return which == field ? &time : nullptr; };

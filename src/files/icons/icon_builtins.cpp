@@ -13,7 +13,7 @@ namespace {
 
 /// The full path, so that opening the file and loading it cannot mean two different files.
 std::string ProgramPath(InterpreterContext& context, Text<char> name) {
-    if (name.size() > kMaxFileName || !FileExists(name)) return context.Fail(Error::IconProgramNotFound);
+    if (!FitsLimit(name, kMaxFileName) || !FileExists(name)) return context.Fail(Error::IconProgramNotFound);
     return ExpandFullPath<char>(name);
 }
 
