@@ -110,11 +110,18 @@ bool Swap(Text<Char> fresh, Text<Char> replaced) {
     return ForChar<Char>(MoveFileExA, MoveFileExW)(fresh.c_str(), replaced.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
-/// Whether the last component of a path names a device, such as NUL, CON or COM1, with or without an extension.
+/// Whether the last component of a path names a device, such as NUL, CON or COM1, with or without an extension. A
+/// name in the system's own namespace is a device unless it is that of a drive's or a share's file, as a long name
+/// is.
 template <typename Char>
 bool IsDeviceName(View<Char> path) {
     static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
-    if (path.starts_with(LITERAL(Char, "\\\\.\\")) || path.starts_with(LITERAL(Char, "\\\\?\\"))) return true;
+    if (path.starts_with(LITERAL(Char, "\\\\.\\"))) return true;
+    if (path.starts_with(LITERAL(Char, "\\\\?\\"))) {
+        const View<Char> rest = path.substr(4);
+        const bool onDrive = HasDrive(rest) && rest.size() > 2 && IsSeparator(rest[2]);
+        if (!onDrive && !StartsWithNoCase(rest, LITERAL(Char, "UNC\\"))) return true;
+    }
     View<Char> name = path.substr(LastSlash(path) + 1);
     if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
     name = name.substr(0, std::min(name.find('.'), name.find(':')));

@@ -162,6 +162,8 @@ def replaced(content, old, new):
 ROWS = [
     ("F", [('FilePut("F:\\keep.txt", StrFill("x", 200000))', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
     ("G", [('FilePutW("G:\\keep.txt", StrFill("x", 200000))', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    ("W", [('FilePutW("\\\\?\\W:\\keep.txt", StrFill("x", 200000))', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL,
+     None),
     ("H", [('BinaryWrite(big, "H:\\keep.bin")', "0 1613")], {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
     ("I", [('ArrayFilePut("I:\\keep.txt", rows)', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
     ("J", [('ArrayFilePutCSV("J:\\keep.txt", table)', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
