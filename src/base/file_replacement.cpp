@@ -70,32 +70,21 @@ String<Char> CreateFreshFile(View<Char> folder) {
     return {};
 }
 
-template <typename Char>
-void RemoveFile(Text<Char> path) {
-    ForChar<Char>(SetFileAttributesA, SetFileAttributesW)(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ForChar<Char>(DeleteFileA, DeleteFileW)(path.c_str());
-}
-
-template <typename Char>
-bool Rename(Text<Char> from, Text<Char> to) {
-    return ForChar<Char>(MoveFileA, MoveFileW)(from.c_str(), to.c_str());
-}
-
 /// For systems that cannot replace a file in one step: the old file moves to a name of its own until the new one
 /// has its name.
 template <typename Char>
 bool SwapThroughAside(Text<Char> fresh, Text<Char> replaced) {
     const String<Char> aside = CreateFreshFile<Char>(SplitPath<Char>(replaced).Folder);
     if (aside.empty()) return false;
-    RemoveFile<Char>(aside);
-    if (!Rename<Char>(replaced, aside)) return false;
-    if (!Rename<Char>(fresh, replaced)) {
+    DiscardFile<Char>(aside);
+    if (!RenameOnVolume<Char>(replaced, aside)) return false;
+    if (!RenameOnVolume<Char>(fresh, replaced)) {
         const DWORD error = GetLastError();
-        Rename<Char>(aside, replaced);
+        RenameOnVolume<Char>(aside, replaced);
         SetLastError(error);
         return false;
     }
-    RemoveFile<Char>(aside);
+    DiscardFile<Char>(aside);
     return true;
 }
 
@@ -181,7 +170,7 @@ template <typename Char>
 FileReplacement<Char>::~FileReplacement() {
     if (!InPlace() && !committed_) {
         const DWORD error = GetLastError();
-        RemoveFile<Char>(fresh_);
+        DiscardFile<Char>(fresh_);
         SetLastError(error);
     }
 }
