@@ -35,10 +35,11 @@ std::optional<uint64_t> FreeBytesOf(Text<Char> folder) {
 }
 
 /// Only where the new content needs the old file's room is it better written over the old file: it fits nowhere
-/// else. Content of a size not known beforehand is taken to be as large as the old.
+/// else. Content of a size not known beforehand may not fit there either, and goes beside the old file.
 template <typename Char>
 bool NeedsOldRoom(Text<Char> folder, std::optional<uint64_t> size, uint64_t oldSize) {
-    const uint64_t needed = RoomFor(size.value_or(oldSize));
+    if (!size) return false;
+    const uint64_t needed = RoomFor(*size);
     const auto free = FreeBytesOf(folder);
     return free && needed > *free && needed <= *free + RoomFor(oldSize);
 }

@@ -169,6 +169,8 @@ ROWS = [
     ("H", [('BinaryWrite(big, "H:\\keep.bin")', "0 1613")], {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
     ("I", [('ArrayFilePut("I:\\keep.txt", rows)', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
     ("J", [('ArrayFilePutCSV("J:\\keep.txt", table)', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    # Rows with a COM value, whose text is not measured beforehand.
+    ("X", [('ArrayFilePut("X:\\keep.txt", objects)', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
     ("O", [('IconExtract("big.exe", "O:\\keep.ico", 1)', "0 1758")], {"keep.ico": OLD_TEXT}, NEARLY_FULL, None),
     ("P", [('ShortcutEdit("P:\\keep.lnk", "", StrFill("a", 20000), "", 0)', "0 1420")], {"keep.lnk": OLD_LINK},
      NEARLY_FULL, None),
@@ -218,11 +220,14 @@ big = BinaryAlloc(200000)
 BinaryEodSet(big, 200000)
 rows = ArrDimension(3000)
 table = ArrDimension(3000, 2)
+objects = ArrDimension(3000)
 For i = 0 To 2999
     rows[i] = StrFill("r", 60)
+    objects[i] = rows[i]
     table[i, 0] = StrFill("c", 30)
     table[i, 1] = i
 Next
+objects[0] = ObjectType("BSTR", "a COM value")
 ErrorMode(@OFF)
 """
 
