@@ -270,5 +270,5 @@ def cases():
                    [out for _, out in statements], files=files,
                    setup=prepared_volume(letter, before, free, inodes=next(iter(inodes), None)),
                    check=left_as(letter, after or before),
-                   teardown=lambda work, letter=letter: remove_volume(work, letter))
+                   teardown=lambda work, letter=letter: remove_volume(work, letter), tags={"win98"})
     yield copy_row()
