@@ -107,8 +107,8 @@ template <typename Char>
 bool IsDeviceName(View<Char> path) {
     static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
     if (path.starts_with(LITERAL(Char, "\\\\.\\"))) return true;
-    if (path.starts_with(LITERAL(Char, "\\\\?\\"))) {
-        const View<Char> rest = path.substr(4);
+    if (const View<Char> longName = LITERAL(Char, "\\\\?\\"); path.starts_with(longName)) {
+        const View<Char> rest = path.substr(longName.size());
         const bool onDrive = HasDrive(rest) && rest.size() > 2 && IsSeparator(rest[2]);
         if (!onDrive && !StartsWithNoCase(rest, LITERAL(Char, "UNC\\"))) return true;
     }
