@@ -81,6 +81,19 @@ bool IsPlainFile(Text<Char> name) {
     return attributes && !(*attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+/// Gives a file another name in its folder or volume.
+template <typename Char>
+bool RenameOnVolume(Text<Char> from, Text<Char> to) {
+    return ForChar<Char>(MoveFileA, MoveFileW)(from.c_str(), to.c_str());
+}
+
+/// Deletes a file, a read-only one too, where it can.
+template <typename Char>
+void DiscardFile(Text<Char> path) {
+    ForChar<Char>(SetFileAttributesA, SetFileAttributesW)(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ForChar<Char>(DeleteFileA, DeleteFileW)(path.c_str());
+}
+
 enum class TextEncoding { Ansi, Utf16, Utf16BigEndian };
 
 constexpr wchar_t kByteOrderMark = 0xFEFF;

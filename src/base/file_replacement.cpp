@@ -35,10 +35,11 @@ std::optional<uint64_t> FreeBytesOf(Text<Char> folder) {
 }
 
 /// Only where the new content needs the old file's room is it better written over the old file: it fits nowhere
-/// else. Content of a size not known beforehand is taken to be as large as the old.
+/// else. Content of a size not known beforehand may not fit there either, and goes beside the old file.
 template <typename Char>
 bool NeedsOldRoom(Text<Char> folder, std::optional<uint64_t> size, uint64_t oldSize) {
-    const uint64_t needed = RoomFor(size.value_or(oldSize));
+    if (!size) return false;
+    const uint64_t needed = RoomFor(*size);
     const auto free = FreeBytesOf(folder);
     return free && needed > *free && needed <= *free + RoomFor(oldSize);
 }
@@ -70,32 +71,21 @@ String<Char> CreateFreshFile(View<Char> folder) {
     return {};
 }
 
-template <typename Char>
-void RemoveFile(Text<Char> path) {
-    ForChar<Char>(SetFileAttributesA, SetFileAttributesW)(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ForChar<Char>(DeleteFileA, DeleteFileW)(path.c_str());
-}
-
-template <typename Char>
-bool Rename(Text<Char> from, Text<Char> to) {
-    return ForChar<Char>(MoveFileA, MoveFileW)(from.c_str(), to.c_str());
-}
-
 /// For systems that cannot replace a file in one step: the old file moves to a name of its own until the new one
 /// has its name.
 template <typename Char>
 bool SwapThroughAside(Text<Char> fresh, Text<Char> replaced) {
     const String<Char> aside = CreateFreshFile<Char>(SplitPath<Char>(replaced).Folder);
     if (aside.empty()) return false;
-    RemoveFile<Char>(aside);
-    if (!Rename<Char>(replaced, aside)) return false;
-    if (!Rename<Char>(fresh, replaced)) {
+    DiscardFile<Char>(aside);
+    if (!RenameOnVolume<Char>(replaced, aside)) return false;
+    if (!RenameOnVolume<Char>(fresh, replaced)) {
         const DWORD error = GetLastError();
-        Rename<Char>(aside, replaced);
+        RenameOnVolume<Char>(aside, replaced);
         SetLastError(error);
         return false;
     }
-    RemoveFile<Char>(aside);
+    DiscardFile<Char>(aside);
     return true;
 }
 
@@ -110,11 +100,18 @@ bool Swap(Text<Char> fresh, Text<Char> replaced) {
     return ForChar<Char>(MoveFileExA, MoveFileExW)(fresh.c_str(), replaced.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
-/// Whether the last component of a path names a device, such as NUL, CON or COM1, with or without an extension.
+/// Whether the last component of a path names a device, such as NUL, CON or COM1, with or without an extension. A
+/// name in the system's own namespace is a device unless it is that of a drive's or a share's file, as a long name
+/// is.
 template <typename Char>
 bool IsDeviceName(View<Char> path) {
     static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
-    if (path.starts_with(LITERAL(Char, "\\\\.\\")) || path.starts_with(LITERAL(Char, "\\\\?\\"))) return true;
+    if (path.starts_with(LITERAL(Char, "\\\\.\\"))) return true;
+    if (const View<Char> longName = LITERAL(Char, "\\\\?\\"); path.starts_with(longName)) {
+        const View<Char> rest = path.substr(longName.size());
+        const bool onDrive = HasDrive(rest) && rest.size() > 2 && IsSeparator(rest[2]);
+        if (!onDrive && !StartsWithNoCase(rest, LITERAL(Char, "UNC\\"))) return true;
+    }
     View<Char> name = path.substr(LastSlash(path) + 1);
     if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
     name = name.substr(0, std::min(name.find('.'), name.find(':')));
@@ -174,7 +171,7 @@ template <typename Char>
 FileReplacement<Char>::~FileReplacement() {
     if (!InPlace() && !committed_) {
         const DWORD error = GetLastError();
-        RemoveFile<Char>(fresh_);
+        DiscardFile<Char>(fresh_);
         SetLastError(error);
     }
 }

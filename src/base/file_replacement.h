@@ -22,7 +22,8 @@ enum class ReplacedTraits {
 template <typename Char>
 class FileReplacement {
 public:
-    /// `size` is that of the new content, where it is known beforehand; else it is taken to be the old size.
+    /// `size` is that of the new content, where it is known beforehand; else the content is never written in place
+    /// for want of room.
     explicit FileReplacement(Text<Char> target, ReplacedTraits traits = ReplacedTraits::Kept,
                              std::optional<uint64_t> size = std::nullopt);
     FileReplacement(const FileReplacement&) = delete;

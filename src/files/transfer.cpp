@@ -57,17 +57,6 @@ bool IsSameFile(Text<Char> a, Text<Char> b) {
            CompareFileTime(&x.ftLastWriteTime, &y.ftLastWriteTime) == 0;
 }
 
-template <typename Char>
-bool Rename(Text<Char> from, Text<Char> to) {
-    return ForChar<Char>(MoveFileA, MoveFileW)(from.c_str(), to.c_str());
-}
-
-template <typename Char>
-void Discard(Text<Char> path) {
-    ForChar<Char>(SetFileAttributesA, SetFileAttributesW)(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ForChar<Char>(DeleteFileA, DeleteFileW)(path.c_str());
-}
-
 /// A read-only file can be moved, so its attribute does not keep it here.
 template <typename Char>
 bool DeleteMovedSource(Text<Char> source) {
@@ -91,7 +80,7 @@ bool MoveByCopy(Text<Char> source, Text<Char> target) {
     } else if (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS) {
         return false;
     }
-    if (GetAttributes(source)) Discard(target);
+    if (GetAttributes(source)) DiscardFile(target);
     return false;
 }
 
@@ -103,7 +92,7 @@ bool MoveToUnusedName(Text<Char> source, Text<Char> target) {
     }
     const bool sameVolume =
         EqualNoCase<Char>(VolumeOf<Char>(ExpandFullPath(source)), VolumeOf<Char>(ExpandFullPath(target)));
-    return sameVolume ? Rename(source, target) : MoveByCopy(source, target);
+    return sameVolume ? RenameOnVolume(source, target) : MoveByCopy(source, target);
 }
 
 /// Keeps the old target under another name until the new one is complete.
@@ -115,13 +104,13 @@ bool MoveWithTargetSetAside(Text<Char> source, Text<Char> target) {
         !ForChar<Char>(GetTempFileNameA, GetTempFileNameW)(folder.c_str(), LITERAL(Char, "old"), 0, aside)) {
         return false;
     }
-    Discard<Char>(aside);
-    if (!Rename<Char>(target, aside)) return false;
+    DiscardFile<Char>(aside);
+    if (!RenameOnVolume<Char>(target, aside)) return false;
     if (!MoveToUnusedName(source, target)) {
-        Rename<Char>(aside, target);
+        RenameOnVolume<Char>(aside, target);
         return false;
     }
-    Discard<Char>(aside);
+    DiscardFile<Char>(aside);
     return true;
 }
 
@@ -173,7 +162,7 @@ bool MoveReplacing(Text<Char> source, Text<Char> target) {
 
 template <typename Char>
 bool RenameFile(Text<Char> source, Text<Char> target) {
-    return ExistsAsNamed(target) ? Rename(source, target) : MoveToUnusedName(source, target);
+    return ExistsAsNamed(target) ? RenameOnVolume(source, target) : MoveToUnusedName(source, target);
 }
 
 template <typename Char>

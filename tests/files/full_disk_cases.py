@@ -92,14 +92,16 @@ def fill_when_changed(folder, stop):
         os.close(watch)
 
 
-def prepared_volume(letter, files, free, size=VOLUME_SIZE, stop=None):
-    """With `stop`, the volume is filled up only once a writer begins, until `stop` is set."""
+def prepared_volume(letter, files, free, size=VOLUME_SIZE, stop=None, inodes=None):
+    """With `stop`, the volume is filled up only once a writer begins, until `stop` is set. With `inodes`, the volume
+    holds no more files than that, its folder included."""
     def setup(work):
         folder = mount_point(work, letter)
         unmount(folder)  # left by a run that was stopped half-way
         folder.mkdir(parents=True, exist_ok=True)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(folder)],
-                                 capture_output=True, text=True)
+        options = f"size={size}" + (f",nr_inodes={inodes}" if inodes else "")
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", str(folder)], capture_output=True,
+                                 text=True)
         if mounted.returncode != 0:
             raise RuntimeError(f"cannot mount a small tmpfs as a full disk (this needs root): {mounted.stderr.strip()}")
         for name, content in files.items():
@@ -158,13 +160,17 @@ def replaced(content, old, new):
 # Q: is the drive that other cases count on being absent, and is no row's. All cases of a batch are set up before the
 # first runs, so each row needs a letter of its own; the INI writers that share a volume's state share a row.
 # Each row: its drive, the statements with what each gives (result and LastError), the volume's files before, the room
-# left, and the files the volume must hold afterwards (None: those it held before).
+# left, the files the volume must hold afterwards (None: those it held before), and, in some, how many files it holds.
 ROWS = [
     ("F", [('FilePut("F:\\keep.txt", StrFill("x", 200000))', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
     ("G", [('FilePutW("G:\\keep.txt", StrFill("x", 200000))', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    ("W", [('FilePutW("\\\\?\\W:\\keep.txt", StrFill("x", 200000))', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL,
+     None),
     ("H", [('BinaryWrite(big, "H:\\keep.bin")', "0 1613")], {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
     ("I", [('ArrayFilePut("I:\\keep.txt", rows)', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
     ("J", [('ArrayFilePutCSV("J:\\keep.txt", table)', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
+    # Rows with a COM value, whose text is not measured beforehand.
+    ("X", [('ArrayFilePut("X:\\keep.txt", objects)', "0 1802")], {"keep.txt": OLD_TEXT}, NEARLY_FULL, None),
     ("O", [('IconExtract("big.exe", "O:\\keep.ico", 1)', "0 1758")], {"keep.ico": OLD_TEXT}, NEARLY_FULL, None),
     ("P", [('ShortcutEdit("P:\\keep.lnk", "", StrFill("a", 20000), "", 0)', "0 1420")], {"keep.lnk": OLD_LINK},
      NEARLY_FULL, None),
@@ -185,6 +191,11 @@ ROWS = [
     # With room enough, on the volume or in the clusters that the old file holds, the file is replaced as before,
     # and nothing else is left on the volume.
     ("N", [('FilePut("N:\\keep.txt", "new")', "3 0")], {"keep.txt": OLD_TEXT}, 64 << 10, {"keep.txt": b"new"}),
+    # Where the volume has room but can hold no further file, each file is written over in place, as before.
+    ("T", [('FilePut("T:\\keep.txt", "new")', "3 0"), ('BinaryWrite(big, "T:\\keep.bin")', "200000 0"),
+           ('FileCopy("fits.bin", "T:\\copy.bin", 0)', "1 0")],
+     {"keep.txt": OLD_TEXT, "keep.bin": OLD_TEXT, "copy.bin": OLD_TEXT}, 512 << 10,
+     {"keep.txt": b"new", "keep.bin": bytes(200000), "copy.bin": FITS}, 5),
     ("D", [('IniWritePvt("sec", "key9", "hello", "D:\\keep.ini")', "1 0")], {"keep.ini": OLD_INI}, NEARLY_FULL,
      {"keep.ini": OLD_INI + b"key9=hello\r\n"}),
     # On a full volume: values that take no more bytes (ANSI, at a cluster's edge, UTF-16, UTF-8), a value that the
@@ -209,11 +220,14 @@ big = BinaryAlloc(200000)
 BinaryEodSet(big, 200000)
 rows = ArrDimension(3000)
 table = ArrDimension(3000, 2)
+objects = ArrDimension(3000)
 For i = 0 To 2999
     rows[i] = StrFill("r", 60)
+    objects[i] = rows[i]
     table[i, 0] = StrFill("c", 30)
     table[i, 1] = i
 Next
+objects[0] = ObjectType("BSTR", "a COM value")
 ErrorMode(@OFF)
 """
 
@@ -250,10 +264,11 @@ def work_files():
 
 def cases():
     files = work_files()
-    for letter, statements, before, free, after in ROWS:
+    for letter, statements, before, free, after, *inodes in ROWS:
         script = PREPARE + "".join(f'r = {statement}\nEcho(r : " " : LastError())\n' for statement, _ in statements)
         yield Case(f"a full disk keeps the old file: {'; '.join(statement for statement, _ in statements)}", script,
-                   [out for _, out in statements], files=files, setup=prepared_volume(letter, before, free),
+                   [out for _, out in statements], files=files,
+                   setup=prepared_volume(letter, before, free, inodes=next(iter(inodes), None)),
                    check=left_as(letter, after or before),
-                   teardown=lambda work, letter=letter: remove_volume(work, letter))
+                   teardown=lambda work, letter=letter: remove_volume(work, letter), tags={"win98"})
     yield copy_row()
