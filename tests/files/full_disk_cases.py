@@ -174,6 +174,8 @@ ROWS = [
     ("O", [('IconExtract("big.exe", "O:\\keep.ico", 1)', "0 1758")], {"keep.ico": OLD_TEXT}, NEARLY_FULL, None),
     ("P", [('ShortcutEdit("P:\\keep.lnk", "", StrFill("a", 20000), "", 0)', "0 1420")], {"keep.lnk": OLD_LINK},
      NEARLY_FULL, None),
+    # A new shortcut that does not fit leaves no cut file behind, and says so.
+    ("Y", [('ShortcutMake("Y:\\made.lnk", "", StrFill("a", 20000), "", 0)', "0 1420")], {}, NEARLY_FULL, None),
     ("U", [('IntControl(13, 6666, "U:\\keep.bin", 0, 0)', "1 0")], {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
     # An INI write, a new INI file, a drive-relative name, a delete that turns LF into CR LF, a longer value, and a
     # rewrite that outgrows what was counted for it (the old file is put back): none fits, and nothing is written.

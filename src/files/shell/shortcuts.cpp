@@ -84,11 +84,20 @@ std::optional<std::string> LinkBytes(IShellLinkA& link) {
 }
 
 /// The shell's own saving of a file answers success also when the disk was full, and leaves the file cut; so the
-/// link is written here, beside the old file, as any other whole file. A folder shortcut is a folder, which the
-/// shell saves.
-bool SaveLink(IShellLinkA& link, IPersistFile& file, const std::wstring& path) {
-    const auto bytes = IsPlainFile<wchar_t>(path) ? LinkBytes(link) : std::nullopt;
+/// link is written here: a new one under its name, removed again when it did not fit, so that no cut shortcut is left
+/// to stand in the way of the next try, and an old one beside the old file, as any other whole file. A folder
+/// shortcut is a folder, which the shell saves.
+bool SaveLink(IShellLinkA& link, IPersistFile& file, const std::wstring& path, bool isNew) {
+    const auto bytes = isNew || IsPlainFile<wchar_t>(path) ? LinkBytes(link) : std::nullopt;
     if (!bytes) return SUCCEEDED(file.Save(path.c_str(), TRUE));
+    if (isNew) {
+        OwnedHandle written = OpenFileHandle(path, GENERIC_WRITE, 0, CREATE_NEW);
+        if (!written) return false;
+        if (WriteFileChars<char>(written.get(), *bytes) && FlushFileBuffers(written.get())) return true;
+        written.reset();
+        DiscardFile<wchar_t>(path);
+        return false;
+    }
     FileReplacement<wchar_t> replacement(path, ReplacedTraits::Kept, bytes->size());
     OwnedHandle written = OpenFileHandle(replacement.Name(), GENERIC_WRITE, 0, CREATE_ALWAYS);
     return written && WriteFileChars<char>(written.get(), *bytes) && replacement.Commit(std::move(written));
@@ -100,7 +109,10 @@ bool EditShortcutFile(InterpreterContext& context, const std::wstring& path, std
     bool saved = false;
     const auto error = WithShellLink(path, type, purpose, [&](IShellLinkA& link, IPersistFile& file) {
         change(link);
-        saved = purpose == Purpose::Make ? SUCCEEDED(file.Save(path.c_str(), TRUE)) : SaveLink(link, file, path);
+        if (purpose == Purpose::Make && type == ShortcutType::Folder)
+            saved = SUCCEEDED(file.Save(path.c_str(), TRUE));
+        else
+            saved = SaveLink(link, file, path, purpose == Purpose::Make);
     });
     return saved || context.Fail(error.value_or(Error::ShortcutSaveFailed));
 }
