@@ -56,18 +56,22 @@ LIBC = ctypes.CDLL(None, use_errno=True)
 IN_MODIFY, IN_ATTRIB, IN_CREATE, IN_MOVED_TO = 0x2, 0x4, 0x100, 0x80
 
 
+MS_REMOUNT = 32
+
+
 def fill_up(folder, volume):
-    """Takes all the room left, in one call where it can. Nothing is written unless it is on the volume."""
-    with open(folder / "filler", "ab") as filler:
-        if os.fstat(filler.fileno()).st_dev != volume:
+    """Takes all the room left at once: the volume shrinks to what it holds, which costs the same however much room
+    there was, so that a writer that is under way has no time to finish first. Nothing is changed unless it is the
+    volume."""
+    for _ in range(1000):
+        if not os.path.ismount(folder) or os.stat(folder).st_dev != volume:
             return
-        for piece in (None, 1 << 20, PAGE):
-            while True:
-                room = os.statvfs(folder).f_bavail * os.statvfs(folder).f_frsize
-                try:
-                    os.posix_fallocate(filler.fileno(), os.fstat(filler.fileno()).st_size, piece or room or PAGE)
-                except OSError:
-                    break
+        status = os.statvfs(folder)
+        used = (status.f_blocks - status.f_bfree) * status.f_frsize
+        # The system refuses a size below what the volume holds, which the writer may have grown meanwhile.
+        if LIBC.mount(b"tmpfs", str(folder).encode(), b"tmpfs", MS_REMOUNT, f"size={used}".encode()) == 0:
+            return
+    raise OSError(ctypes.get_errno(), "cannot take the room left on the volume")
 
 
 def fill_when_changed(folder, stop):
