@@ -245,15 +245,16 @@ OLD_COPY = bytes(range(256)) * (COPY_SIZES["old"] // 256)
 
 
 def copy_row():
-    stop = threading.Event()
-    prepare = prepared_volume("M", {"keep.bin": OLD_COPY}, None, COPY_SIZES["volume"], stop)
+    # The same case runs in the prefix of each width and variant, so each run has a watch of its own.
+    stops = {}
 
     def setup(work):
         (work / "source.bin").write_bytes(b"n" * COPY_SIZES["source"])
-        prepare(work)
+        stops[work] = threading.Event()
+        prepared_volume("M", {"keep.bin": OLD_COPY}, None, COPY_SIZES["volume"], stops[work])(work)
 
     def teardown(work):
-        stop.set()
+        stops.pop(work, threading.Event()).set()
         remove_volume(work, "M")
     statement = 'FileCopy("source.bin", "M:\\keep.bin", 0)'
     script = f'ErrorMode(@OFF)\nr = {statement}\nEcho(r : " " : LastError())\n'
