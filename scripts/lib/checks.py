@@ -75,6 +75,22 @@ def product():
     return faults + [f"exports {name}, which exports.def does not name" for name in built.keys() - wanted.keys()]
 
 
+def run_time_functions():
+    """A system function that the source looks up at run time, since older systems lack it, is not imported as
+    well: one missing import keeps the whole DLL from loading there."""
+    looked_up = set()
+    lookup = re.compile(r'SystemFunction<.*?>\(\s*(?:"\w+\.DLL"|k\w+),\s*'
+                        r'((?:ForChar<\w+>\()?"\w+"(?:,\s*"\w+")?)', re.S)
+    for path in (ROOT / "src").rglob("*"):
+        if path.suffix in (".h", ".cpp"):
+            for call in lookup.findall(path.read_text()):
+                looked_up.update(re.findall(r'"(\w+)"', call))
+    dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", BUILD / "x86/bin/QRCORE32.dll"], capture_output=True,
+                          text=True, check=True).stdout
+    imported = set(re.findall(r"^\t[0-9a-f]+\t +\d+ +(\w+)$", dump, re.M))
+    return [f"imports {name}, which is looked up at run time elsewhere" for name in sorted(looked_up & imported)]
+
+
 def messages():
     """The 32-bit DLL's string table holds each text of src/resources/messages under its number, and no other."""
     listed = {}
@@ -160,4 +176,4 @@ def string_table(image):
 
 
 RESOURCE_DIRECTORY, RT_STRING, SUBDIRECTORY, ORDINAL = 2, 6, 0x80000000, 0x80000000
-ALL = [formatting, layering, documentation, examples, product, messages]
+ALL = [formatting, layering, documentation, examples, product, run_time_functions, messages]

@@ -192,6 +192,15 @@ Echo(FileMove("source", "far\\target", 0) : FileExist("source"))
                setup=lambda work: os.link(work / "one", work / "two"), check=holds({"one": b"new", "two": b"new"}),
                tags={"win98"})
 
+    def still_linked(work, _):
+        assert (work / "link").is_symlink(), "the link became a file of its own"
+        assert (work / "one").read_bytes() == b"new", (work / "one").read_bytes()
+
+    # A symbolic link of the disk beneath is written through, as before, to the file that it names.
+    yield Case("a file reached through a symbolic link is written over", 'FilePut("link", "new")\n',
+               files={"one": b"old"}, setup=lambda work: (work / "link").symlink_to(work / "one"),
+               check=still_linked, tags={"win98"})
+
     def printer(work):
         (work / "printed").touch()
         device_link(work, "lpt3", work / "printed")
