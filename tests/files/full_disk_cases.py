@@ -9,7 +9,7 @@ import runpy
 import select
 import struct
 import subprocess
-import threading
+import multiprocessing
 from pathlib import Path
 
 from cases import Case
@@ -60,17 +60,20 @@ MS_REMOUNT = 32
 
 
 def fill_up(folder, volume):
-    """Takes all the room left at once: the volume shrinks to what it holds, which costs the same however much room
-    there was, so that a writer that is under way has no time to finish first. Nothing is changed unless it is the
+    """Takes the room left at once: the volume shrinks to what it holds, which costs the same however much room there
+    was, so that a writer that is under way has no time to finish first. Nothing is changed unless it is the
     volume."""
-    for _ in range(1000):
+    margin = PAGE
+    for _ in range(100):
         if not os.path.ismount(folder) or os.stat(folder).st_dev != volume:
             return
         status = os.statvfs(folder)
         used = (status.f_blocks - status.f_bfree) * status.f_frsize
-        # The system refuses a size below what the volume holds, which the writer may have grown meanwhile.
-        if LIBC.mount(b"tmpfs", str(folder).encode(), b"tmpfs", MS_REMOUNT, f"size={used}".encode()) == 0:
+        # The system refuses a size below what the volume holds, which the writer grows meanwhile: the margin, too
+        # small for the rest of what it writes, grows with each try.
+        if LIBC.mount(b"tmpfs", str(folder).encode(), b"tmpfs", MS_REMOUNT, f"size={used + margin}".encode()) == 0:
             return
+        margin = min(2 * margin, 4 << 20)
     raise OSError(ctypes.get_errno(), "cannot take the room left on the volume")
 
 
@@ -96,6 +99,9 @@ def fill_when_changed(folder, stop):
         os.close(watch)
 
 
+WATCHERS = multiprocessing.get_context("fork")
+
+
 def prepared_volume(letter, files, free, size=VOLUME_SIZE, stop=None, inodes=None):
     """With `stop`, the volume is filled up only once a writer begins, until `stop` is set. With `inodes`, the volume
     holds no more files than that, its folder included."""
@@ -111,7 +117,8 @@ def prepared_volume(letter, files, free, size=VOLUME_SIZE, stop=None, inodes=Non
         for name, content in files.items():
             (folder / name).write_bytes(content)
         if stop:
-            threading.Thread(target=fill_when_changed, args=(folder, stop), daemon=True).start()
+            # A process of its own, which no thread of the tests keeps waiting for the interpreter's lock.
+            WATCHERS.Process(target=fill_when_changed, args=(folder, stop), daemon=True).start()
         else:
             fill(folder, free)
         link = drive_link(work, letter)
@@ -239,8 +246,9 @@ ErrorMode(@OFF)
 
 
 # The disk fills while FileCopy writes, after its check of the room. The volume holds the old target and then room
-# for the new file beside it, which a copy in its place would need as well.
-COPY_SIZES = {"volume": 96 << 20, "old": 24 << 20, "source": 48 << 20}
+# for the new file beside it, which a copy in its place would need as well. The copy is large enough to take longer
+# than the watch of the volume takes to fill it, which on a busy machine can be some tens of milliseconds.
+COPY_SIZES = {"volume": 256 << 20, "old": 24 << 20, "source": 192 << 20}
 OLD_COPY = bytes(range(256)) * (COPY_SIZES["old"] // 256)
 
 
@@ -250,11 +258,12 @@ def copy_row():
 
     def setup(work):
         (work / "source.bin").write_bytes(b"n" * COPY_SIZES["source"])
-        stops[work] = threading.Event()
+        stops[work] = WATCHERS.Event()
         prepared_volume("M", {"keep.bin": OLD_COPY}, None, COPY_SIZES["volume"], stops[work])(work)
 
     def teardown(work):
-        stops.pop(work, threading.Event()).set()
+        if work in stops:
+            stops.pop(work).set()
         remove_volume(work, "M")
     statement = 'FileCopy("source.bin", "M:\\keep.bin", 0)'
     script = f'ErrorMode(@OFF)\nr = {statement}\nEcho(r : " " : LastError())\n'
