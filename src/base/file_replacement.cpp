@@ -53,6 +53,36 @@ std::optional<String<Char>> StoredName(Text<Char> path) {
     return String<Char>(found.cFileName);
 }
 
+/// The path of an open file or folder with every link on the way resolved; empty where the system cannot tell it.
+std::wstring FinalPathOf(HANDLE handle) {
+    using Query = DWORD WINAPI(HANDLE, wchar_t*, DWORD, DWORD);
+    static auto* const query = SystemFunction<Query>("KERNEL32.DLL", "GetFinalPathNameByHandleW");
+    if (!query) return {};
+    std::wstring path(kMaxLongText + 1, L'\0');
+    const DWORD length = query(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length == 0 || length >= path.size()) return {};
+    path.resize(length);
+    return path;
+}
+
+/// Whether the name is a link to a file elsewhere. Windows marks such a link as a reparse point; a symbolic link
+/// of the disk beneath Wine is not marked, and shows only in that the file's final path is not its folder's followed
+/// by its name. Written beside, the link would become a file of its own and the file it names would keep its old
+/// content. Where the paths cannot be had, the file is taken to be no link, as the attributes said.
+template <typename Char>
+bool IsLinkElsewhere(HANDLE file, const String<Char>& folder, const String<Char>& name) {
+    const OwnedHandle folderHandle = OpenFileHandle(Text<Char>(folder), 0,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (!folderHandle) return false;
+    const std::wstring reached = FinalPathOf(file);
+    std::wstring expected = FinalPathOf(folderHandle.get());
+    if (reached.empty() || expected.empty()) return false;
+    if (!expected.ends_with(L'\\')) expected += L'\\';
+    expected += Convert<wchar_t, Char>(name);
+    return !EqualNoCase<wchar_t>(reached, expected);
+}
+
 /// Creates a file of a new name in the folder, which ends in a backslash. Empty when none can be made.
 template <typename Char>
 String<Char> CreateFreshFile(View<Char> folder) {
@@ -145,13 +175,14 @@ FileReplacement<Char>::FileReplacement(Text<Char> target, ReplacedTraits traits,
         file.nNumberOfLinks != 1 || (file.dwFileAttributes & kWrittenInPlace)) {
         return;
     }
-    probe.reset();
 
     const String<Char> full = ExpandFullPath<Char>(target);
     const View<Char> folder = SplitPath<Char>(full).Folder;
     const auto name = StoredName<Char>(full);
     if (folder.empty() || !name) return;
     const String<Char> folderText(folder);
+    if (IsLinkElsewhere<Char>(probe.get(), folderText, *name)) return;
+    probe.reset();
     if (NeedsOldRoom<Char>(folderText, size, uint64_t{file.nFileSizeHigh} << 32 | file.nFileSizeLow)) return;
 
     // Until the new file takes its place, others may read the file but not change it. The writer may read it too.
