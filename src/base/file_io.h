@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/owners.h"
+#include "base/platform.h"
 #include "base/system_limits.h"
 #include "base/text.h"
 
@@ -92,6 +93,17 @@ template <typename Char>
 void DiscardFile(Text<Char> path) {
     ForChar<Char>(SetFileAttributesA, SetFileAttributesW)(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     ForChar<Char>(DeleteFileA, DeleteFileW)(path.c_str());
+}
+
+/// The room left to this process in the folder's volume. The first Windows 95 cannot tell it.
+template <typename Char>
+std::optional<uint64_t> FreeBytesOf(Text<Char> folder) {
+    using Query = BOOL WINAPI(const Char*, ULARGE_INTEGER*, ULARGE_INTEGER*, ULARGE_INTEGER*);
+    static auto* const query =
+        SystemFunction<Query>("KERNEL32.DLL", ForChar<Char>("GetDiskFreeSpaceExA", "GetDiskFreeSpaceExW"));
+    ULARGE_INTEGER free{}, total{}, totalFree{};
+    if (!query || !query(folder.c_str(), &free, &total, &totalFree)) return std::nullopt;
+    return free.QuadPart;
 }
 
 enum class TextEncoding { Ansi, Utf16, Utf16BigEndian };

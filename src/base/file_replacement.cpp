@@ -23,17 +23,6 @@ constexpr uint64_t RoomFor(uint64_t size) {
     return (size + kCluster - 1) / kCluster * kCluster;
 }
 
-/// The room left to this process in the folder's volume. The first Windows 95 cannot tell it.
-template <typename Char>
-std::optional<uint64_t> FreeBytesOf(Text<Char> folder) {
-    using Query = BOOL WINAPI(const Char*, ULARGE_INTEGER*, ULARGE_INTEGER*, ULARGE_INTEGER*);
-    static auto* const query =
-        SystemFunction<Query>("KERNEL32.DLL", ForChar<Char>("GetDiskFreeSpaceExA", "GetDiskFreeSpaceExW"));
-    ULARGE_INTEGER free{}, total{}, totalFree{};
-    if (!query || !query(folder.c_str(), &free, &total, &totalFree)) return std::nullopt;
-    return free.QuadPart;
-}
-
 /// Only where the new content needs the old file's room is it better written over the old file: it fits nowhere
 /// else. Content of a size not known beforehand may not fit there either, and goes beside the old file.
 template <typename Char>
@@ -71,9 +60,9 @@ std::wstring FinalPathOf(HANDLE handle) {
 /// content. Where the paths cannot be had, the file is taken to be no link, as the attributes said.
 template <typename Char>
 bool IsLinkElsewhere(HANDLE file, const String<Char>& folder, const String<Char>& name) {
-    const OwnedHandle folderHandle = OpenFileHandle(Text<Char>(folder), 0,
-                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    const OwnedHandle folderHandle =
+        OpenFileHandle(Text<Char>(folder), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS);
     if (!folderHandle) return false;
     const std::wstring reached = FinalPathOf(file);
     std::wstring expected = FinalPathOf(folderHandle.get());

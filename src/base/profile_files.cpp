@@ -42,10 +42,7 @@ bool IsKeptInRegistry(std::string_view path, Text<char> section) {
 
 /// The bytes that the caller may still use on the file's volume.
 std::optional<uint64_t> FreeSpaceFor(std::string_view path) {
-    const std::string folder(SplitPath<char>(path).Folder);
-    ULARGE_INTEGER available{};
-    if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return std::nullopt;
-    return available.QuadPart;
+    return FreeBytesOf<char>(std::string(SplitPath<char>(path).Folder));
 }
 
 struct Room {
@@ -81,9 +78,13 @@ uint64_t MostRewrittenSize(uint64_t oldSize, const ProfileEntry& entry) {
 /// space counts whole clusters, so a bound that fits in it fits with its last cluster's rest too. Files that cannot
 /// be measured are left to the full check.
 bool HasRoomToSpare(Text<char> path, uint64_t free, const ProfileEntry& entry) {
+    // The first Windows 95 cannot tell a file's size by its name alone.
+    static auto* const getAttributes =
+        SystemFunction<BOOL WINAPI(const char*, GET_FILEEX_INFO_LEVELS, void*)>("KERNEL32.DLL", "GetFileAttributesExA");
+    if (!getAttributes) return false;
     WIN32_FILE_ATTRIBUTE_DATA attributes{};
     uint64_t oldSize = 0;
-    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &attributes)) {
+    if (getAttributes(path.c_str(), GetFileExInfoStandard, &attributes)) {
         oldSize = uint64_t{attributes.nFileSizeHigh} << 32 | attributes.nFileSizeLow;
     } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
         return false;
