@@ -486,11 +486,22 @@ const std::vector<Callee>& RotaCallees() {
     return kCallees;
 }
 
+/// Whether an argument other than `edged` takes a text, which can name a file on the full volume.
+bool TakesOtherText(const Callee& callee, size_t edged) {
+    for (size_t index = 0; index < callee.Arguments(); ++index) {
+        const ArgTypeCode type = callee.Type(index);
+        if (index != edged && type != ArgTypeCode::Integer && type != ArgTypeCode::Float && type != ArgTypeCode::Array)
+            return true;
+    }
+    return false;
+}
+
 std::vector<Slot> Slots(const std::vector<Callee>& callees) {
     std::vector<Slot> slots;
     for (size_t callee = 0; callee < callees.size(); ++callee) {
         for (size_t argument = 0; argument < std::max<size_t>(1, callees[callee].Arguments()); ++argument) {
             for (Others rest : {Others::Blank, Others::Plain}) slots.push_back({callee, argument, rest});
+            if (TakesOtherText(callees[callee], argument)) slots.push_back({callee, argument, Others::OnFullVolume});
         }
     }
     return slots;
@@ -518,13 +529,17 @@ std::string Generator::Other(std::string_view name, size_t index, ArgTypeCode ty
         case ArgTypeCode::Integer: return blank ? "0" : index == 0 && TakesHandle(name) ? LiveHandle(name) : "1";
         case ArgTypeCode::Float: return blank ? "0.0" : "1.0";
         case ArgTypeCode::Array: return blank ? "emptyList" : "list";
-        // A profile built-in takes its file last: each of its texts names an INI file, so that the file opens; in
-        // the first round that on the full volume. Elsewhere sources tend to come before targets, and files before
-        // folders. Mixed, a text now and then names a place on the full volume instead.
+        // A profile built-in takes its file last: each of its texts names an INI file, so that the file opens.
+        // Elsewhere sources tend to come before targets, and files before folders. Mixed, a text now and then
+        // names a place on the full volume instead.
         default:
             if (blank) return R"("")";
+            if (rest == Others::OnFullVolume) {
+                if (IsProfileBuiltin(name)) return R"("F:\keep.ini")";
+                return index == 0 ? R"("F:\keep.txt")" : R"("F:\")";
+            }
             if (mixed && Below(4) == 0) return Pick(VolumeTexts());
-            if (IsProfileBuiltin(name)) return mixed ? R"(".\a.ini")" : R"("F:\keep.ini")";
+            if (IsProfileBuiltin(name)) return R"(".\a.ini")";
             return index == 0 ? R"(".\a.txt")" : R"(".\sub")";
     }
 }
