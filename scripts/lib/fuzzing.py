@@ -1,4 +1,6 @@
-"""Runs tests/fuzz/fuzzer.cpp in a prefix that has no drive for the real disk and no link out of itself."""
+"""Runs tests/fuzz/fuzzer.cpp in a prefix that has no drive for the real disk and no link out of itself, but for a
+small full volume of its own."""
+import contextlib
 import os
 import re
 import resource
@@ -24,6 +26,23 @@ FINDINGS = BUILD / "fuzz-findings"
 # made that grow by some 60 KB a batch, until Wine itself failed to get memory after 1,300 to 2,000 batches
 # in one process; a fresh process every 500 keeps it far below the limit.
 BATCHES_PER_PROCESS = 500
+
+# A small tmpfs linked in as drive F:, holding the files whose names tests/fuzz/inputs.cpp hands to the generated
+# calls, with only a few KB left: the writers meet a full disk, and the ways in which they fail without losing the
+# file that was there run with random arguments. The calls may change, cut or remove these files, and a write that
+# succeeds can free room, so each process of the fuzzer gets the volume anew.
+VOLUME_DRIVE = "f:"
+VOLUME_SIZE = 2 << 20
+VOLUME_FREE = 4 << 10
+# A few KB each: a text larger than the room left and the old file's room together cannot be written at all, one
+# between the two only over the old file.
+VOLUME_FILES = {
+    "keep.txt": b"".join(b"line %04d of an old text\r\n" % number for number in range(400)),
+    # Sections and keys that the calls' texts name, and others.
+    "keep.ini": b"[a]\r\na=1\r\nab=two\r\n[b]\r\n" + b"".join(b"k%03d=%s\r\n" % (number, b"v" * 40)
+                                                                  for number in range(120)),
+    "keep.bin": bytes(range(256)) * 16,
+}
 
 
 def seeds():
@@ -77,6 +96,43 @@ def prepare(wine, programs):
     return root
 
 
+class VolumeRefused(Exception):
+    pass
+
+
+def volume_folder(wine):
+    return BUILD / "fuzz-volumes" / wine.prefix.name
+
+
+def unmount(folder):
+    if os.path.ismount(folder):
+        subprocess.run(["umount", "-l", str(folder)], check=True, capture_output=True)
+
+
+@contextlib.contextmanager
+def full_volume(wine):
+    """Mounts, fills and links the volume for the length of a `with` block, and takes it away again however the
+    block ends. The drive leads only into the tmpfs. Mounting needs root; where it is refused, this says why."""
+    folder, link = volume_folder(wine), wine.prefix / "dosdevices" / VOLUME_DRIVE
+    unmount(folder)  # left by a run that was stopped half-way
+    folder.mkdir(parents=True, exist_ok=True)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={VOLUME_SIZE}", "tmpfs", str(folder)],
+                             capture_output=True, text=True)
+    if mounted.returncode != 0:
+        raise VolumeRefused(f"cannot mount a small tmpfs as a full disk (this needs root): {mounted.stderr.strip()}")
+    try:
+        for name, content in VOLUME_FILES.items():
+            (folder / name).write_bytes(content)
+        status = os.statvfs(folder)
+        (folder / "filler").write_bytes(bytes(max(0, status.f_bavail * status.f_frsize - VOLUME_FREE)))
+        link.unlink(missing_ok=True)
+        link.symlink_to(folder)
+        yield
+    finally:
+        link.unlink(missing_ok=True)
+        unmount(folder)
+
+
 def limit_memory():
     resource.setrlimit(resource.RLIMIT_DATA, (1 << 30, 1 << 30))
 
@@ -110,12 +166,17 @@ def fuzz(worker, programs, seed, first, batches, seconds, name="fuzz"):
         while first < end and (left := int(deadline - time.monotonic())) > 0:
             share = min(end - first, BATCHES_PER_PROCESS)
             try:
-                status = wine.run([r"C:\fuzz\fuzzer.exe", seed, first, share, left], cwd=root / "work",
-                                  preexec_fn=limit_memory, timeout=left + PATIENCE, **SILENT).returncode
+                with full_volume(wine):
+                    status = wine.run([r"C:\fuzz\fuzzer.exe", seed, first, share, left], cwd=root / "work",
+                                      preexec_fn=limit_memory, timeout=left + PATIENCE, **SILENT).returncode
             except subprocess.TimeoutExpired:
                 # Not even the fuzzer's own watchdog could end it.
                 wine.restart()
                 status = STOP_IGNORED
+            except VolumeRefused as refusal:
+                findings.append(f"set-up failed: {refusal}")
+                say(findings[-1])
+                break
             progress = (root / "progress").read_bytes()
             batch, count, target, size = struct.unpack_from("<4I", progress)
             inputs, first = inputs + count, batch + 1

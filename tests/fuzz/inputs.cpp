@@ -16,14 +16,18 @@
 // dialogs wait for a user in log mode too; the fuzzer's watchdog closes them, so those built-ins run as well.
 //
 // Every text that a generated call hands over is made of fixed pieces: repeated letters, backslashes, the
-// work folder C:\fuzz\work and the prelude's variables, never of mutated bytes. Wine lets a path reach the
-// real disk even without a drive, and the prefix shares the files of its system folders with other prefixes,
-// so no such text may name a place outside the work folder or in C:\windows. The profile built-ins look for a
-// bare file name in the Windows folder, so they get short names with ".\" in front; a name longer than any
-// folder can hold goes as it is. IniWrite and IniDelete write the prefix's own win.ini, and InstallFile puts a
-// shared file in the system folder by itself: a new file there is the prefix's own, and no generated name is
-// that of a file which the prefix shares.
+// work folder C:\fuzz\work, the files of drive F: and the prelude's variables, never of mutated bytes. Wine lets
+// a path reach the real disk even without a drive, and the prefix shares the files of its system folders with
+// other prefixes, so no such text may name a place outside the work folder or drive F:, or in C:\windows. Drive F:
+// is a small volume of the fuzzer's own with only a few KB free, on which the writers fail for want of room; its
+// root folder and the text, INI and binary files on it are named now and then. The profile built-ins look for a
+// bare file name in the Windows folder, so they get short names with ".\" in front; a name on drive F:, and a
+// name longer than any folder can hold, go as they are. IniWrite and IniDelete write the prefix's own win.ini,
+// and InstallFile puts a shared file in the system folder by itself: a new file there is the prefix's own, and no
+// generated name is that of a file which the prefix shares.
 #include "inputs.h"
+
+#include <span>
 
 #include "base/text.h"
 #include "engine/int_control.h"
@@ -166,7 +170,18 @@ constexpr const char* kFileTexts[] = {R"("")",
                                       "longName",
                                       "wide",
                                       "halfCharacter",
-                                      "doubleByte"};
+                                      "doubleByte",
+                                      R"("F:\")",
+                                      R"("F:\keep.txt")",
+                                      R"("F:\keep.ini")",
+                                      R"("F:\keep.bin")"};
+// The last of these name the full volume's root folder and the files that scripts/lib/fuzzing.py puts on it.
+constexpr size_t kVolumeTexts = 4;
+
+std::span<const char* const> VolumeTexts() {
+    return std::span(kFileTexts).last(kVolumeTexts);
+}
+
 constexpr const char* kOthers[] = {"list", "grid", "emptyList", "unassigned"};
 
 constexpr const char* kFragments[] = {"(",
@@ -350,7 +365,8 @@ std::string Generator::Call() {
     const size_t count = variadic ? Below(4) : RequiredArguments(function) + Below(OptionalArguments(function) + 1);
     const auto text = [&] {
         const std::string chosen = Below(2) ? Pick(kFileTexts) : Pick(kTexts);
-        return IsProfileBuiltin(name) ? "'.\\' : " + chosen : chosen;
+        const bool onVolume = std::ranges::find(VolumeTexts(), chosen) != VolumeTexts().end();
+        return IsProfileBuiltin(name) && !onVolume ? "'.\\' : " + chosen : chosen;
     };
 
     const auto argument = [&](size_t index) -> std::string {
@@ -470,11 +486,22 @@ const std::vector<Callee>& RotaCallees() {
     return kCallees;
 }
 
+/// Whether an argument other than `edged` takes a text, which can name a file on the full volume.
+bool TakesOtherText(const Callee& callee, size_t edged) {
+    for (size_t index = 0; index < callee.Arguments(); ++index) {
+        const ArgTypeCode type = callee.Type(index);
+        if (index != edged && type != ArgTypeCode::Integer && type != ArgTypeCode::Float && type != ArgTypeCode::Array)
+            return true;
+    }
+    return false;
+}
+
 std::vector<Slot> Slots(const std::vector<Callee>& callees) {
     std::vector<Slot> slots;
     for (size_t callee = 0; callee < callees.size(); ++callee) {
         for (size_t argument = 0; argument < std::max<size_t>(1, callees[callee].Arguments()); ++argument) {
             for (Others rest : {Others::Blank, Others::Plain}) slots.push_back({callee, argument, rest});
+            if (TakesOtherText(callees[callee], argument)) slots.push_back({callee, argument, Others::OnFullVolume});
         }
     }
     return slots;
@@ -492,7 +519,8 @@ std::string Generator::Edge(ArgTypeCode type) {
 }
 
 std::string Generator::Other(std::string_view name, size_t index, ArgTypeCode type, Others rest) {
-    if (rest == Others::Mixed) {
+    const bool mixed = rest == Others::Mixed;
+    if (mixed) {
         if (Below(3) == 0) return Edge(type);
         rest = Below(2) ? Others::Blank : Others::Plain;
     }
@@ -502,9 +530,15 @@ std::string Generator::Other(std::string_view name, size_t index, ArgTypeCode ty
         case ArgTypeCode::Float: return blank ? "0.0" : "1.0";
         case ArgTypeCode::Array: return blank ? "emptyList" : "list";
         // A profile built-in takes its file last: each of its texts names an INI file, so that the file opens.
-        // Elsewhere sources tend to come before targets, and files before folders.
+        // Elsewhere sources tend to come before targets, and files before folders. Mixed, a text now and then
+        // names a place on the full volume instead.
         default:
             if (blank) return R"("")";
+            if (rest == Others::OnFullVolume) {
+                if (IsProfileBuiltin(name)) return R"("F:\keep.ini")";
+                return index == 0 ? R"("F:\keep.txt")" : R"("F:\")";
+            }
+            if (mixed && Below(4) == 0) return Pick(VolumeTexts());
             if (IsProfileBuiltin(name)) return R"(".\a.ini")";
             return index == 0 ? R"(".\a.txt")" : R"(".\sub")";
     }

@@ -22,11 +22,13 @@ enum class Target {
     Edges,             // calls with texts and numbers at the lengths and values where system functions break
 };
 
-/// What stands in the other arguments of a call that tries an edge in one.
-enum class Others { Blank, Plain, Mixed };
+/// What stands in the other arguments of a call that tries an edge in one. OnFullVolume is Plain with texts that
+/// name the files of the full volume, where the writers run out of room.
+enum class Others { Blank, Plain, OnFullVolume, Mixed };
 
 /// What one batch tries. A worker's batches are numbered from a multiple of kBatchesPerWorker; each first
-/// runs a batch of every other target, then one round of the edge rota with blank and plain other arguments,
+/// runs a batch of every other target, then one round of the edge rota with blank and plain other arguments, and
+/// with those on the full volume where another argument is a text,
 /// then mixes the other targets, edges at random and further rounds with other arguments at random.
 struct Plan {
     Target Kind;
