@@ -82,15 +82,22 @@ bool IsPlainFile(Text<Char> name) {
     return attributes && !(*attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-/// Gives a file another name in its folder or volume.
+/// Gives a file another name in its folder or volume. Off the NT family the UTF-16 functions do nothing, so a UTF-16
+/// name goes to the ANSI one, as in OpenFileHandle.
 template <typename Char>
 bool RenameOnVolume(Text<Char> from, Text<Char> to) {
+    if constexpr (kIsWide<Char>) {
+        if (!Platform.IsWinNT) return RenameOnVolume<char>(ToAnsi(from), ToAnsi(to));
+    }
     return ForChar<Char>(MoveFileA, MoveFileW)(from.c_str(), to.c_str());
 }
 
 /// Deletes a file, a read-only one too, where it can.
 template <typename Char>
 void DiscardFile(Text<Char> path) {
+    if constexpr (kIsWide<Char>) {
+        if (!Platform.IsWinNT) return DiscardFile<char>(ToAnsi(path));
+    }
     ForChar<Char>(SetFileAttributesA, SetFileAttributesW)(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     ForChar<Char>(DeleteFileA, DeleteFileW)(path.c_str());
 }

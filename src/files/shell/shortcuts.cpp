@@ -93,6 +93,11 @@ bool SaveLink(IShellLinkA& link, IPersistFile& file, const std::wstring& path, b
     if (isNew) {
         OwnedHandle written = OpenFileHandle(path, GENERIC_WRITE, 0, CREATE_NEW);
         if (!written) return false;
+        // A device, such as NUL, takes what the shell writes to it, and cannot be flushed.
+        if (GetFileType(written.get()) != FILE_TYPE_DISK) {
+            written.reset();
+            return SUCCEEDED(file.Save(path.c_str(), TRUE));
+        }
         if (WriteFileChars<char>(written.get(), *bytes) && FlushFileBuffers(written.get())) return true;
         written.reset();
         DiscardFile<wchar_t>(path);
