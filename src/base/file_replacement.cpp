@@ -1,6 +1,7 @@
 #include "base/file_replacement.h"
 
 #include <atomic>
+#include <vector>
 
 #include "base/paths.h"
 #include "base/platform.h"
@@ -42,30 +43,41 @@ std::optional<String<Char>> StoredName(Text<Char> path) {
     return String<Char>(found.cFileName);
 }
 
-/// The path of an open file or folder with every link on the way resolved; empty where the system cannot tell it.
-std::wstring FinalPathOf(HANDLE handle) {
-    using Query = DWORD WINAPI(HANDLE, wchar_t*, DWORD, DWORD);
-    static auto* const query = SystemFunction<Query>("KERNEL32.DLL", "GetFinalPathNameByHandleW");
-    if (!query) return {};
-    std::wstring path(kMaxLongText + 1, L'\0');
-    const DWORD length = query(handle, path.data(), static_cast<DWORD>(path.size()), 0);
-    if (length == 0 || length >= path.size()) return {};
-    path.resize(length);
-    return path;
+using NameQuery = BOOL WINAPI(HANDLE, FILE_INFO_BY_HANDLE_CLASS, void*, DWORD);
+
+/// The path of an open file or folder from its volume's root, with every link on the way resolved; empty where the
+/// system cannot tell it.
+std::wstring PathOnVolume(NameQuery* query, HANDLE handle) {
+    const auto ask = [&](std::vector<char>& buffer) {
+        return query(handle, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size()));
+    };
+    std::vector<char> buffer(sizeof(FILE_NAME_INFO) + MAX_PATH * sizeof(wchar_t));
+    if (!ask(buffer)) {
+        if (GetLastError() != ERROR_MORE_DATA) return {};
+        buffer.resize(sizeof(FILE_NAME_INFO) + kMaxLongText * sizeof(wchar_t));
+        if (!ask(buffer)) return {};
+    }
+    const auto* const info = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
+    return std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
 }
 
 /// Whether the name is a link to a file elsewhere. Windows marks such a link as a reparse point; a symbolic link
-/// of the disk beneath Wine is not marked, and shows only in that the file's final path is not its folder's followed
-/// by its name. Written beside, the link would become a file of its own and the file it names would keep its old
-/// content. Where the paths cannot be had, the file is taken to be no link, as the attributes said.
+/// of the disk beneath Wine is not marked, and shows only in that the file opened is not on the folder's volume, or
+/// its path there is not the folder's followed by its name. Written beside, the link would become a file of its own
+/// and the file it names would keep its old content. Where the paths cannot be had, the file is taken to be no link,
+/// as the attributes said.
 template <typename Char>
-bool IsLinkElsewhere(HANDLE file, const String<Char>& folder, const String<Char>& name) {
+bool IsLinkElsewhere(HANDLE file, DWORD fileVolume, const String<Char>& folder, const String<Char>& name) {
+    static auto* const query = SystemFunction<NameQuery>("KERNEL32.DLL", "GetFileInformationByHandleEx");
+    if (!query) return false;
     const OwnedHandle folderHandle =
         OpenFileHandle(Text<Char>(folder), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS);
-    if (!folderHandle) return false;
-    const std::wstring reached = FinalPathOf(file);
-    std::wstring expected = FinalPathOf(folderHandle.get());
+    BY_HANDLE_FILE_INFORMATION folderInfo{};
+    if (!folderHandle || !GetFileInformationByHandle(folderHandle.get(), &folderInfo)) return false;
+    if (folderInfo.dwVolumeSerialNumber != fileVolume) return true;
+    const std::wstring reached = PathOnVolume(query, file);
+    std::wstring expected = PathOnVolume(query, folderHandle.get());
     if (reached.empty() || expected.empty()) return false;
     if (!expected.ends_with(L'\\')) expected += L'\\';
     expected += Convert<wchar_t, Char>(name);
@@ -170,7 +182,7 @@ FileReplacement<Char>::FileReplacement(Text<Char> target, ReplacedTraits traits,
     const auto name = StoredName<Char>(full);
     if (folder.empty() || !name) return;
     const String<Char> folderText(folder);
-    if (IsLinkElsewhere<Char>(probe.get(), folderText, *name)) return;
+    if (IsLinkElsewhere<Char>(probe.get(), file.dwVolumeSerialNumber, folderText, *name)) return;
     probe.reset();
     if (NeedsOldRoom<Char>(folderText, size, uint64_t{file.nFileSizeHigh} << 32 | file.nFileSizeLow)) return;
 

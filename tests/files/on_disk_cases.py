@@ -192,14 +192,24 @@ Echo(FileMove("source", "far\\target", 0) : FileExist("source"))
                setup=lambda work: os.link(work / "one", work / "two"), check=holds({"one": b"new", "two": b"new"}),
                tags={"win98"})
 
-    def still_linked(work, _):
-        assert (work / "link").is_symlink(), "the link became a file of its own"
-        assert (work / "one").read_bytes() == b"new", (work / "one").read_bytes()
+    def linked(folder):
+        def setup(work):
+            (work / folder).mkdir(parents=True, exist_ok=True)
+            (work / folder / "link").symlink_to(work / "one")
 
-    # A symbolic link of the disk beneath is written through, as before, to the file that it names.
-    yield Case("a file reached through a symbolic link is written over", 'FilePut("link", "new")\n',
-               files={"one": b"old"}, setup=lambda work: (work / "link").symlink_to(work / "one"),
-               check=still_linked, tags={"win98"})
+        def check(work, _):
+            assert (work / folder / "link").is_symlink(), "the link became a file of its own"
+            assert (work / "one").read_bytes() == b"new", (work / "one").read_bytes()
+        return setup, check
+
+    # A symbolic link of the disk beneath is written through, as before, to the file that it names; also at the end
+    # of a path longer than MAX_PATH, which some of the system's answers about a file cannot hold.
+    deep = "d" * 200 + "/" + "e" * 200
+    long_name = f'\\\\?\\" : DirGet() : "{deep.replace("/", chr(92))}\\link'
+    for length, name, folder, tags in ("short", "link", ".", {"win98"}), ("long", long_name, deep, set()):
+        setup, check = linked(folder)
+        yield Case(f"a file reached through a symbolic link is written over: a {length} path",
+                   f'FilePut("{name}", "new")\n', files={"one": b"old"}, setup=setup, check=check, tags=tags)
 
     def printer(work):
         (work / "printed").touch()
