@@ -98,6 +98,7 @@ std::optional<DWORD> GetAttributes(Text<char> name) {
 
 std::optional<DWORD> GetAttributes(Text<wchar_t> name) {
     if (!FitsFileFunctions<wchar_t>(name)) return std::nullopt;
+    if (!Platform.IsWinNT) return GetAttributes(ToAnsi(name));
     return IfValid(GetFileAttributesW(name.c_str()));
 }
 

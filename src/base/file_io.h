@@ -92,19 +92,31 @@ bool RenameOnVolume(Text<Char> from, Text<Char> to) {
     return ForChar<Char>(MoveFileA, MoveFileW)(from.c_str(), to.c_str());
 }
 
+/// Sets a file's attributes; a UTF-16 name goes to the ANSI function off the NT family, as in RenameOnVolume.
+template <typename Char>
+bool SetAttributes(Text<Char> path, DWORD attributes) {
+    if constexpr (kIsWide<Char>) {
+        if (!Platform.IsWinNT) return SetAttributes<char>(ToAnsi(path), attributes);
+    }
+    return ForChar<Char>(SetFileAttributesA, SetFileAttributesW)(path.c_str(), attributes);
+}
+
 /// Deletes a file, a read-only one too, where it can.
 template <typename Char>
 void DiscardFile(Text<Char> path) {
     if constexpr (kIsWide<Char>) {
         if (!Platform.IsWinNT) return DiscardFile<char>(ToAnsi(path));
     }
-    ForChar<Char>(SetFileAttributesA, SetFileAttributesW)(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetAttributes<Char>(path, FILE_ATTRIBUTE_NORMAL);
     ForChar<Char>(DeleteFileA, DeleteFileW)(path.c_str());
 }
 
 /// The room left to this process in the folder's volume. The first Windows 95 cannot tell it.
 template <typename Char>
 std::optional<uint64_t> FreeBytesOf(Text<Char> folder) {
+    if constexpr (kIsWide<Char>) {
+        if (!Platform.IsWinNT) return FreeBytesOf<char>(ToAnsi(folder));
+    }
     using Query = BOOL WINAPI(const Char*, ULARGE_INTEGER*, ULARGE_INTEGER*, ULARGE_INTEGER*);
     static auto* const query =
         SystemFunction<Query>("KERNEL32.DLL", ForChar<Char>("GetDiskFreeSpaceExA", "GetDiskFreeSpaceExW"));

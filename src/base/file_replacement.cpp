@@ -37,6 +37,12 @@ bool NeedsOldRoom(Text<Char> folder, std::optional<uint64_t> size, uint64_t oldS
 /// The spelling that the folder has for the file's name, which the new file takes.
 template <typename Char>
 std::optional<String<Char>> StoredName(Text<Char> path) {
+    if constexpr (kIsWide<Char>) {
+        if (!Platform.IsWinNT) {
+            const auto name = StoredName<char>(ToAnsi(path));
+            return name ? std::optional(ToWide(*name)) : std::nullopt;
+        }
+    }
     TypeForChar<Char, WIN32_FIND_DATAA, WIN32_FIND_DATAW> found;
     const OwnedFind search(ForChar<Char>(FindFirstFileA, FindFirstFileW)(path.c_str(), &found));
     if (!search) return std::nullopt;
@@ -220,7 +226,7 @@ bool FileReplacement<Char>::Commit(OwnedHandle written) {
     }
     if (traits_ == ReplacedTraits::Kept) {
         const DWORD attributes = (attributes_ & kCarriedOver) | FILE_ATTRIBUTE_ARCHIVE;
-        ForChar<Char>(SetFileAttributesA, SetFileAttributesW)(fresh_.c_str(), attributes);
+        SetAttributes<Char>(fresh_, attributes);
     }
     guard_.reset();
     committed_ = Swap<Char>(fresh_, replaced_);
