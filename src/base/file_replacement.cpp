@@ -34,19 +34,39 @@ bool NeedsOldRoom(Text<Char> folder, std::optional<uint64_t> size, uint64_t oldS
     return free && needed > *free && needed <= *free + RoomFor(oldSize);
 }
 
-/// The spelling that the folder has for the file's name, which the new file takes.
+/// What the folder holds of the file: its name as spelt there, and its size.
 template <typename Char>
-std::optional<String<Char>> StoredName(Text<Char> path) {
+struct FolderEntry {
+    String<Char> Name;
+    uint64_t Size;
+};
+
+template <typename Char>
+std::optional<FolderEntry<Char>> FindEntry(Text<Char> path) {
     if constexpr (kIsWide<Char>) {
         if (!Platform.IsWinNT) {
-            const auto name = StoredName<char>(ToAnsi(path));
-            return name ? std::optional(ToWide(*name)) : std::nullopt;
+            const auto entry = FindEntry<char>(ToAnsi(path));
+            if (!entry) return std::nullopt;
+            return FolderEntry<Char>{ToWide(entry->Name), entry->Size};
         }
     }
     TypeForChar<Char, WIN32_FIND_DATAA, WIN32_FIND_DATAW> found;
     const OwnedFind search(ForChar<Char>(FindFirstFileA, FindFirstFileW)(path.c_str(), &found));
     if (!search) return std::nullopt;
-    return String<Char>(found.cFileName);
+    return FolderEntry<Char>{String<Char>(found.cFileName), uint64_t{found.nFileSizeHigh} << 32 | found.nFileSizeLow};
+}
+
+/// Whether content of this size can be written over the existing file: writing over it frees the old file's room
+/// first, and where the content needs more than that and the free room, the file would be left cut. Where the room
+/// or the size cannot be told, the system is left to say.
+template <typename Char>
+bool FitsInPlace(Text<Char> target, std::optional<uint64_t> size) {
+    if (!size) return true;
+    const String<Char> full = ExpandFullPath<Char>(target);
+    const String<Char> folder(SplitPath<Char>(full).Folder);
+    const auto free = folder.empty() ? std::nullopt : FreeBytesOf<Char>(folder);
+    const auto entry = FindEntry<Char>(full);
+    return !free || RoomFor(*size) <= *free + (entry ? RoomFor(entry->Size) : 0);
 }
 
 using NameQuery = BOOL WINAPI(HANDLE, FILE_INFO_BY_HANDLE_CLASS, void*, DWORD);
@@ -172,7 +192,12 @@ FileReplacement<Char>::FileReplacement(Text<Char> target, ReplacedTraits traits,
     const ScopeExit keepError([error] { SetLastError(error); });
     if (target.empty() || IsDeviceName<Char>(target)) return;
     const auto attributes = GetAttributes(target);
-    if (!attributes || (*attributes & kWrittenInPlace)) return;
+    if (!attributes || (*attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) return;
+    // Whatever the reason that an existing file is written in place, it is not cut for content that cannot fit.
+    const ScopeExit checkRoom([&] {
+        if (InPlace()) fits_ = FitsInPlace<Char>(target, size);
+    });
+    if (*attributes & kWrittenInPlace) return;
 
     // Opened without sharing, which fails while another process holds the file: that one sees it written over, as
     // before.
@@ -185,10 +210,11 @@ FileReplacement<Char>::FileReplacement(Text<Char> target, ReplacedTraits traits,
 
     const String<Char> full = ExpandFullPath<Char>(target);
     const View<Char> folder = SplitPath<Char>(full).Folder;
-    const auto name = StoredName<Char>(full);
-    if (folder.empty() || !name) return;
+    const auto entry = FindEntry<Char>(full);
+    if (folder.empty() || !entry) return;
+    const String<Char>& name = entry->Name;
     const String<Char> folderText(folder);
-    if (IsLinkElsewhere<Char>(probe.get(), file.dwVolumeSerialNumber, folderText, *name)) return;
+    if (IsLinkElsewhere<Char>(probe.get(), file.dwVolumeSerialNumber, folderText, name)) return;
     probe.reset();
     if (NeedsOldRoom<Char>(folderText, size, uint64_t{file.nFileSizeHigh} << 32 | file.nFileSizeLow)) return;
 
@@ -200,7 +226,7 @@ FileReplacement<Char>::FileReplacement(Text<Char> target, ReplacedTraits traits,
         guard_.reset();
         return;
     }
-    replaced_ = folderText + *name;
+    replaced_ = folderText + name;
     attributes_ = file.dwFileAttributes;
     created_ = file.ftCreationTime;
 }

@@ -33,6 +33,14 @@ public:
 
     bool InPlace() const { return fresh_.empty(); }
 
+    /// False where an existing file is to be written in place and the new content fits neither into the volume's
+    /// free room nor into that and the old file's room together: nothing may be written then, since writing over the
+    /// file would cut it first. GetLastError is then ERROR_DISK_FULL.
+    bool Fits() const {
+        if (!fits_) SetLastError(ERROR_DISK_FULL);
+        return fits_;
+    }
+
     /// The name that the content is written to, the new file or the target.
     Text<Char> Name() const { return InPlace() ? target_ : fresh_; }
 
@@ -50,6 +58,7 @@ private:
     DWORD attributes_ = 0;
     FILETIME created_{};
     bool committed_ = false;
+    bool fits_ = true;
 };
 
 }  // namespace zor

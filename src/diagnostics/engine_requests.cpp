@@ -22,12 +22,13 @@
 namespace zor {
 namespace {
 
-void WriteHeapToFile(const InterpreterContext& context, Text<char> path) {
+/// No error is stored when the dump cannot be made; the answer says whether it was.
+bool WriteHeapToFile(const InterpreterContext& context, Text<char> path) {
     const auto bytes = context.Heap.Bytes();
     FileReplacement<char> replacement(path, ReplacedTraits::Kept, bytes.size());
-    if (OwnedHandle file = OpenFileHandle(replacement.Name(), GENERIC_WRITE, 0, CREATE_ALWAYS)) {
-        if (WriteFileBytes(file.get(), bytes.data(), bytes.size())) replacement.Commit(std::move(file));
-    }
+    if (!replacement.Fits()) return false;
+    OwnedHandle file = OpenFileHandle(replacement.Name(), GENERIC_WRITE, 0, CREATE_ALWAYS);
+    return file && WriteFileBytes(file.get(), bytes.data(), bytes.size()) && replacement.Commit(std::move(file));
 }
 
 void CallBuffer(IntControlCall& call) {
@@ -47,7 +48,7 @@ void InternalServices(IntControlCall& call) {
         MessageBoxOrLog(context, context.Host.HostWindow, notice, LoadText(Label::ProductDescription),
                         MB_SETFOREGROUND);
     } else if (call.Num1 == kWriteHeap && !call.P2.empty()) {
-        WriteHeapToFile(context, call.P2);
+        if (!WriteHeapToFile(context, call.P2)) call.Answer(0);
     } else if (call.Num1 == kCallBuffer) {
         CallBuffer(call);
     } else if (call.Num1 >= 0 && call.Num1 < std::ssize(switches)) {

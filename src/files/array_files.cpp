@@ -178,6 +178,7 @@ std::optional<uint64_t> MeasureRows(InterpreterContext& context, Text<char> name
 size_t WriteRows(InterpreterContext& context, Text<char> name, const MyArray& array, size_t rowLength,
                  const RowFormat& format) {
     FileReplacement<char> replacement(name, ReplacedTraits::Kept, MeasureRows(context, name, array, rowLength, format));
+    if (!replacement.Fits()) return context.Fail(Error::ErrorWritingFile);
     OwnedHandle file = Open(context, replacement.Name(), GENERIC_WRITE, context.Settings.WriteShareMode, CREATE_ALWAYS);
     if (!file) return 0;
 

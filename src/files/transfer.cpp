@@ -139,6 +139,7 @@ bool CopyReplacing(InterpreterContext& context, Text<Char> source, Text<Char> ta
     // The copy is made beside an existing target, which it replaces only once it is complete; but over the target
     // where only the target's room makes it fit.
     FileReplacement<Char> replacement(target, ReplacedTraits::Brought, GetFileSizeByName(source));
+    if (!replacement.Fits()) return RecordFailure(context, "CopyFile");
     return copy(replacement.Name()) && (replacement.Commit() || RecordFailure(context, "CopyFile"));
 }
 

@@ -84,6 +84,7 @@ size_t DoFilePut(InterpreterContext& context, Text<wchar_t> name, Text<Char> tex
     const size_t markSize = kIsWide<Char> ? sizeof kByteOrderMark : 0;
     const size_t size = markSize + text.size() * sizeof(Char);
     FileReplacement<wchar_t> replacement(name, ReplacedTraits::Kept, size);
+    if (!replacement.Fits()) return context.Fail(Error::ErrorWritingFile);
     OwnedHandle file =
         OpenWithoutSystemBox(replacement.Name(), GENERIC_WRITE, context.Settings.WriteShareMode, CREATE_ALWAYS);
     if (!file) return context.Fail(Error::ErrorOpeningFile);

@@ -70,6 +70,7 @@ int32_t DoBinaryRead(InterpreterContext& context, BinarySlot& buffer, Text<Char>
 template <typename Char>
 int32_t DoBinaryWrite(InterpreterContext& context, BinarySlot& buffer, Text<Char> name) {
     FileReplacement<Char> replacement(name, ReplacedTraits::Kept, buffer.Contents().size());
+    if (!replacement.Fits()) return context.Fail(Error::BinaryWriteFailed);
     OwnedHandle file = OpenBinaryFile(context, replacement.Name(), GENERIC_WRITE, CREATE_ALWAYS);
     if (!file) return 0;
     const int32_t written = Write(context, file.get(), buffer.Contents());

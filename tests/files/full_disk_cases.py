@@ -102,6 +102,14 @@ def fill_when_changed(folder, stop):
 WATCHERS = multiprocessing.get_context("fork")
 
 
+class HardLink(str):
+    """Another name of a file that is made before it."""
+
+
+class SymbolicLink(str):
+    """A link of the disk beneath to a file of the volume."""
+
+
 def prepared_volume(letter, files, free, size=VOLUME_SIZE, stop=None, inodes=None):
     """With `stop`, the volume is filled up only once a writer begins, until `stop` is set. With `inodes`, the volume
     holds no more files than that, its folder included."""
@@ -115,7 +123,14 @@ def prepared_volume(letter, files, free, size=VOLUME_SIZE, stop=None, inodes=Non
         if mounted.returncode != 0:
             raise RuntimeError(f"cannot mount a small tmpfs as a full disk (this needs root): {mounted.stderr.strip()}")
         for name, content in files.items():
-            (folder / name).write_bytes(content)
+            if isinstance(content, HardLink):
+                os.link(folder / content, folder / name)
+            elif isinstance(content, SymbolicLink):
+                (folder / name).symlink_to(content)
+            else:
+                (folder / name).write_bytes(content)
+            if name.startswith("ro."):
+                (folder / name).chmod(0o444)
         if stop:
             # A process of its own, which no thread of the tests keeps waiting for the interpreter's lock.
             WATCHERS.Process(target=fill_when_changed, args=(folder, stop), daemon=True).start()
@@ -127,13 +142,24 @@ def prepared_volume(letter, files, free, size=VOLUME_SIZE, stop=None, inodes=Non
     return setup
 
 
-def left_as(letter, expected):
+def read_through(files):
+    """What each name reads as, a link's target read through it."""
+    resolved = {}
+    for name, content in files.items():
+        resolved[name] = resolved[content] if isinstance(content, (HardLink, SymbolicLink)) else content
+    return resolved
+
+
+def left_as(letter, expected, links=()):
+    """`links` are the names that must still be symbolic links."""
     def check(work, _):
         folder = mount_point(work, letter)
         found = {path.name: path.read_bytes() for path in folder.iterdir() if path.name != "filler"}
         assert found.keys() == expected.keys(), f"the volume holds {sorted(found)}"
         for name, content in expected.items():
             assert found[name] == content, f"{name} holds {len(found[name])} bytes, not the {len(content)} expected"
+        for name in links:
+            assert (folder / name).is_symlink(), f"{name} is no longer a link"
     return check
 
 
@@ -162,6 +188,24 @@ UTF8_INI = b"\xef\xbb\xbf" + ini_file(12282)
 BAD_UTF8_INI = (b"\xef\xbb\xbf[sec]\r\n; " + b"p" * 166 + b"\xe9" * 36 + b"\r\n" +
                 b"".join(b"k%04d=%s\r\n" % (number, b"v" * 40) for number in range(251)) + b"; " + b"x" * 16 + b"\r\n")
 FULL, NEARLY_FULL = 0, 8 << 10
+
+# Each writer, its arguments before and after the name, the name, and what it answers when the content cannot fit.
+IN_PLACE_WRITERS = [
+    ("FilePut", "", ', StrFill("x", 200000)', "put.txt", "0 1802"),
+    ("FilePutW", "", ', StrFill("x", 200000)', "wide.txt", "0 1802"),
+    ("BinaryWrite", "big, ", "", "keep.bin", "0 1613"),
+    ("ArrayFilePut", "", ", rows", "rows.txt", "0 1802"),
+    ("ArrayFilePutCSV", "", ", table", "table.txt", "0 1802"),
+    ("IconExtract", '"big.exe", ', ", 1", "keep.ico", "0 1758"),
+    ("IntControl", "13, 6666, ", ", 0, 0", "heap.bin", "0 0"),
+    ("ShortcutEdit", "", ', "", StrFill("a", 20000), "", 0', "keep.lnk", "0 1420"),
+    ("FileCopy", '"fits.bin", ', ", 0", "copy.bin", "0 1404"),
+]
+
+
+def hard_linked(name):
+    """The file and a second name of it."""
+    return [(name, OLD_LINK if name.endswith(".lnk") else OLD_TEXT), ("twin-" + name, HardLink(name))]
 FITS = b"f" * (40 << 10)
 
 def replaced(content, old, new):
@@ -187,7 +231,24 @@ ROWS = [
      NEARLY_FULL, None),
     # A new shortcut that does not fit leaves no cut file behind, and says so.
     ("Y", [('ShortcutMake("Y:\\made.lnk", "", StrFill("a", 20000), "", 0)', "0 1420")], {}, NEARLY_FULL, None),
-    ("U", [('IntControl(13, 6666, "U:\\keep.bin", 0, 0)', "1 0")], {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
+    ("U", [('IntControl(13, 6666, "U:\\keep.bin", 0, 0)', "0 0")], {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
+    # Files that are written over in place, for each reason there is: content that fits neither the free room nor
+    # that and the old file's room is refused before the old file is emptied.
+    # Files that are written over in place, for each reason there is: a second name, a symbolic link, the hidden and
+    # read-only attributes, and a volume that can hold no further file. Content that fits neither the free room nor
+    # that and the old file's room is refused before the old file is emptied.
+    ("S", [(f'{writer}({first}"S:\\{name}"{rest})', out) for writer, first, rest, name, out in IN_PLACE_WRITERS] +
+          [('FilePut("S:\\link.txt", StrFill("x", 200000))', "0 1802"),
+           ('BinaryWrite(big, "S:\\link.bin")', "0 1613"),
+           ('ShortcutEdit("S:\\link.lnk", "", StrFill("a", 20000), "", 0)', "0 1420"),
+           ('FilePut("S:\\.hidden.txt", StrFill("x", 200000))', "0 1802"),
+           ('BinaryWrite(big, "S:\\ro.bin")', "0 1613")],
+     {**{name: content for _, _, _, name, _ in IN_PLACE_WRITERS for name, content in hard_linked(name)},
+      "keep.txt": OLD_TEXT, "link.txt": SymbolicLink("keep.txt"), "link.bin": SymbolicLink("keep.bin"),
+      "link.lnk": SymbolicLink("keep.lnk"), ".hidden.txt": OLD_TEXT, "ro.bin": OLD_TEXT}, NEARLY_FULL, None),
+    ("E", [('FilePut("E:\\keep.txt", StrFill("x", 200000))', "0 1802"),
+           ('BinaryWrite(big, "E:\\keep.bin")', "0 1613")],
+     {"keep.txt": OLD_TEXT, "keep.bin": OLD_TEXT}, NEARLY_FULL, None, 4),
     # An INI write, a new INI file, a drive-relative name, a delete that turns LF into CR LF, a longer value, and a
     # rewrite that outgrows what was counted for it (the old file is put back): none fits, and nothing is written.
     ("K", [('IniWritePvt("sec", "key9", "hello", "K:\\keep.ini")', "0 0"),
@@ -285,6 +346,7 @@ def cases():
         yield Case(f"a full disk keeps the old file: {'; '.join(statement for statement, _ in statements)}", script,
                    [out for _, out in statements], files=files,
                    setup=prepared_volume(letter, before, free, inodes=next(iter(inodes), None)),
-                   check=left_as(letter, after or before),
+                   check=left_as(letter, after or read_through(before),
+                                 [name for name, content in before.items() if isinstance(content, SymbolicLink)]),
                    teardown=lambda work, letter=letter: remove_volume(work, letter), tags={"win98"})
     yield copy_row()

@@ -43,6 +43,7 @@ size_t DoIconExtract(InterpreterContext& context, Text<char> program, Text<char>
     if (context.Failed()) return 0;
 
     FileReplacement<char> replacement(icoName, ReplacedTraits::Kept, content.size());
+    if (!replacement.Fits()) return context.Fail(Error::IcoFileWriteFailed);
     OwnedHandle file = OpenFileHandle(replacement.Name(), GENERIC_WRITE, 0, CREATE_ALWAYS);
     if (!file) return context.Fail(Error::IcoFileOpenFailed);
     if (!WriteFileChars<char>(file.get(), content) || !replacement.Commit(std::move(file)))

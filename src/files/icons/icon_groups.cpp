@@ -113,7 +113,8 @@ bool StoreIconGroup(Text<char> path, const IconGroup& group) {
 
     // The system writes the whole program anew; a copy of it is updated, and takes its place once complete.
     FileReplacement<char> replacement(path, ReplacedTraits::Kept, GetFileSizeByName(path));
-    if (!replacement.InPlace() && !CopyFileA(path.c_str(), replacement.Name().c_str(), FALSE)) return false;
+    if (!replacement.Fits() || (!replacement.InPlace() && !CopyFileA(path.c_str(), replacement.Name().c_str(), FALSE)))
+        return false;
     const HANDLE update = BeginUpdateResourceA(replacement.Name().c_str(), FALSE);
     if (!update) return false;
     const bool updated = UpdateResourceA(update, kGroupType, group.ResourceName(), group.Language.value_or(0),

@@ -104,6 +104,7 @@ bool SaveLink(IShellLinkA& link, IPersistFile& file, const std::wstring& path, b
         return false;
     }
     FileReplacement<wchar_t> replacement(path, ReplacedTraits::Kept, bytes->size());
+    if (!replacement.Fits()) return false;
     OwnedHandle written = OpenFileHandle(replacement.Name(), GENERIC_WRITE, 0, CREATE_ALWAYS);
     return written && WriteFileChars<char>(written.get(), *bytes) && replacement.Commit(std::move(written));
 }
