@@ -149,10 +149,8 @@ std::optional<std::basic_string<Char>> ReadEntry(const Char* path, const Char* s
     constexpr DWORD kBufferSize = 65535;
     const auto buffer = std::make_unique_for_overwrite<Char[]>(kBufferSize);
     const auto read = [&](const Char* fallback) {
-        return std::basic_string<Char>(
-            buffer.get(), ForChar<Char>(GetPrivateProfileStringA, GetPrivateProfileStringW)(section, key, fallback,
-                                                                                          buffer.get(), kBufferSize,
-                                                                                          path));
+        return std::basic_string<Char>(buffer.get(), ForChar<Char>(GetPrivateProfileStringA, GetPrivateProfileStringW)(
+                                                         section, key, fallback, buffer.get(), kBufferSize, path));
     };
     constexpr Char kFirst[] = {1, 0}, kSecond[] = {2, 0};
     std::basic_string<Char> value = read(kFirst);
@@ -164,7 +162,8 @@ std::optional<std::basic_string<Char>> ReadEntry(const Char* path, const Char* s
 std::wstring DecodedText(std::string_view bytes, const Encoding& encoding) {
     if (encoding.Unit == 2) {
         std::wstring text;
-        for (size_t index = 1; index < bytes.size() / 2; ++index) text += static_cast<wchar_t>(UnitAt(bytes, encoding, index));
+        for (size_t index = 1; index < bytes.size() / 2; ++index)
+            text += static_cast<wchar_t>(UnitAt(bytes, encoding, index));
         return text;
     }
     return encoding.PerAdded == 3 ? ToWide(bytes.substr(3), CP_UTF8) : ToWide(bytes);
@@ -185,9 +184,8 @@ bool HoldsValue(Text<char> path, const ProfileEntry& entry, const std::optional<
         return false;
     }
     const std::wstring text = DecodedText(old, encoding);
-    return std::ranges::none_of(std::wstring_view(L"\"'"), [&](wchar_t quote) {
-        return text.find(quote + value + quote) != std::wstring::npos;
-    });
+    return std::ranges::none_of(std::wstring_view(L"\"'"),
+                                [&](wchar_t quote) { return text.find(quote + value + quote) != std::wstring::npos; });
 }
 
 /// The bytes that a text of ANSI characters takes in the file.
@@ -280,16 +278,17 @@ public:
         const std::span gone(old.begin() + front, old.end() - back), added(now.begin() + front, now.end() - back);
         if (deletesSection_) {
             return added.empty() && !gone.empty() && IsHeaderOf(gone.front()) &&
-                   std::ranges::none_of(gone.subspan(1), [](const std::wstring& line) { return line.starts_with('['); });
+                   std::ranges::none_of(gone.subspan(1),
+                                        [](const std::wstring& line) { return line.starts_with('['); });
         }
         if (!value_) return added.empty() && gone.size() == 1 && IsKeyLine(gone.front());
         // A value that the rewrite writes with the same text, blanks and quotes aside.
-        if (gone.empty() && added.empty()) return hadEntry && std::ranges::any_of(now, [&](const auto& line) {
-            return IsNewLine(line);
-        });
+        if (gone.empty() && added.empty())
+            return hadEntry && std::ranges::any_of(now, [&](const auto& line) { return IsNewLine(line); });
         if (gone.size() > 1 || (gone.size() == 1 && !IsKeyLine(gone.front()))) return false;
         // A new section, with its entry.
-        const auto entryLines = gone.empty() && added.size() == 2 && IsHeaderOf(added.front()) ? added.subspan(1) : added;
+        const auto entryLines =
+            gone.empty() && added.size() == 2 && IsHeaderOf(added.front()) ? added.subspan(1) : added;
         return entryLines.size() == 1 && IsNewLine(entryLines.front());
     }
 
@@ -298,9 +297,7 @@ private:
         return line.size() >= 2 && line.front() == '[' && line.back() == ']' &&
                EqualNoCase<wchar_t>(line.substr(1, line.size() - 2), section_);
     }
-    bool IsKeyLine(std::wstring_view line) const {
-        return EqualNoCase<wchar_t>(line.substr(0, line.find('=')), key_);
-    }
+    bool IsKeyLine(std::wstring_view line) const { return EqualNoCase<wchar_t>(line.substr(0, line.find('=')), key_); }
     bool IsNewLine(std::wstring_view line) const {
         const size_t equals = line.find('=');
         return equals != std::wstring_view::npos && IsKeyLine(line) && line.substr(equals + 1) == *value_;
