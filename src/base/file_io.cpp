@@ -19,6 +19,22 @@ std::optional<DWORD> IfValid(DWORD attributes) {
     return attributes;
 }
 
+template <typename Char>
+std::optional<uint64_t> SizeInFolder(Text<Char> name) {
+    using Query = BOOL WINAPI(const Char*, GET_FILEEX_INFO_LEVELS, void*);
+    static auto* const query =
+        SystemFunction<Query>("KERNEL32.DLL", ForChar<Char>("GetFileAttributesExA", "GetFileAttributesExW"));
+    if (!FitsFileFunctions<Char>(name)) return std::nullopt;
+    // The first Windows 95 tells a size only to whoever opens the file.
+    if (!query) return GetFileSizeByName(name);
+    WIN32_FILE_ATTRIBUTE_DATA entry;
+    if (!query(name.c_str(), GetFileExInfoStandard, &entry)) return std::nullopt;
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return uint64_t{entry.nFileSizeHigh} << 32 | entry.nFileSizeLow;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return std::nullopt;
+}
+
 }  // namespace
 
 OwnedHandle OpenFileHandle(Text<char> name, DWORD access, DWORD share, DWORD creation, DWORD flags) {
@@ -89,6 +105,15 @@ std::optional<uint64_t> GetFileSizeByHandle(HANDLE file) {
 size_t DefaultReadBufferSize(HANDLE file) {
     constexpr uint64_t kSmallest = 4096, kLargest = 32768;
     return static_cast<size_t>(std::clamp(GetFileSizeByHandle(file).value_or(kLargest), kSmallest, kLargest));
+}
+
+std::optional<uint64_t> GetFileSizeByEntry(Text<char> name) {
+    return SizeInFolder(name);
+}
+
+std::optional<uint64_t> GetFileSizeByEntry(Text<wchar_t> name) {
+    if (!Platform.IsWinNT) return SizeInFolder<char>(ToAnsi(name));
+    return SizeInFolder(name);
 }
 
 std::optional<DWORD> GetAttributes(Text<char> name) {

@@ -69,6 +69,20 @@ std::optional<uint64_t> GetFileSizeByName(const Name& name) {
     return file ? GetFileSizeByHandle(file.get()) : std::nullopt;
 }
 
+/// As the folder tells it, without opening the file; nothing for a name that holds no file, or a folder.
+std::optional<uint64_t> GetFileSizeByEntry(Text<char> name);
+std::optional<uint64_t> GetFileSizeByEntry(Text<wchar_t> name);
+
+/// Whether a file of that size is under the name. A copy or a write that the system took for done can still be
+/// missing there, or short, where its volume went away meanwhile; so this is asked before anything is given up for
+/// it. After a false answer GetLastError tells why.
+template <typename Char>
+bool HoldsFileOfSize(Text<Char> name, std::optional<uint64_t> size) {
+    const auto found = GetFileSizeByEntry(name);
+    if (found && found != size) SetLastError(ERROR_FILE_INVALID);
+    return found && found == size;
+}
+
 /// The file's size, but at least 4 KB and at most 32 KB.
 size_t DefaultReadBufferSize(HANDLE file);
 

@@ -71,12 +71,19 @@ bool DeleteMovedSource(Text<Char> source) {
     return false;
 }
 
+/// The system answers success also for a copy whose volume went away while it was written, and which is then not
+/// there: a copy counts only once the target holds the source's bytes under its name.
+template <typename Char>
+bool IsCopyComplete(Text<Char> source, Text<Char> target) {
+    return HoldsFileOfSize(target, GetFileSizeByEntry(source));
+}
+
 /// The system's own move does not tell whether it could delete the source, and looking afterwards would mistake
 /// a new file of that name for it.
 template <typename Char>
 bool MoveByCopy(Text<Char> source, Text<Char> target) {
     if (ForChar<Char>(CopyFileA, CopyFileW)(source.c_str(), target.c_str(), TRUE)) {
-        if (DeleteMovedSource(source)) return true;
+        if (IsCopyComplete(source, target) && DeleteMovedSource(source)) return true;
     } else if (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS) {
         return false;
     }
@@ -131,7 +138,7 @@ template <typename Char>
 bool CopyReplacing(InterpreterContext& context, Text<Char> source, Text<Char> target) {
     if (IsPortName(target)) return CopyFileToPort<Char>(context, source, target.c_str() + (LastSlash(target) + 1));
     const auto copy = [&](Text<Char> to) {
-        return ForChar<Char>(CopyFileA, CopyFileW)(source.c_str(), to.c_str(), FALSE) ||
+        return (ForChar<Char>(CopyFileA, CopyFileW)(source.c_str(), to.c_str(), FALSE) && IsCopyComplete(source, to)) ||
                RecordFailure(context, "CopyFile");
     };
     // The system refuses to copy a file onto itself, by any of its names.

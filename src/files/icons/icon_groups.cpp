@@ -112,9 +112,12 @@ bool StoreIconGroup(Text<char> path, const IconGroup& group) {
     for (const GroupEntry& entry : group.Entries) bytes += BytesOf(entry);
 
     // The system writes the whole program anew; a copy of it is updated, and takes its place once complete.
-    FileReplacement<char> replacement(path, ReplacedTraits::Kept, GetFileSizeByName(path));
-    if (!replacement.Fits() || (!replacement.InPlace() && !CopyFileA(path.c_str(), replacement.Name().c_str(), FALSE)))
-        return false;
+    const auto size = GetFileSizeByName(path);
+    FileReplacement<char> replacement(path, ReplacedTraits::Kept, size);
+    const auto copy = [&] {
+        return CopyFileA(path.c_str(), replacement.Name().c_str(), FALSE) && HoldsFileOfSize(replacement.Name(), size);
+    };
+    if (!replacement.Fits() || (!replacement.InPlace() && !copy())) return false;
     const HANDLE update = BeginUpdateResourceA(replacement.Name().c_str(), FALSE);
     if (!update) return false;
     const bool updated = UpdateResourceA(update, kGroupType, group.ResourceName(), group.Language.value_or(0),

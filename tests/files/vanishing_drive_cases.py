@@ -1,0 +1,99 @@
+"""A copy or a move to a drive that goes away while the file is copied: the system's copy answers success, but the
+target is not there, so the source stays where it was and the built-in fails.
+
+Each row gets a tmpfs of its own, linked into the prefix as a drive letter, and a watcher process that unmounts it
+lazily, as `umount -l` does, as soon as the copy makes or grows the target. Files that are open on it then live on
+unseen, and the name leads to the empty folder beneath. Mounting needs root; where it is refused, the case fails and
+says why."""
+import ctypes
+import os
+import runpy
+import select
+import shutil
+import struct
+import subprocess
+from pathlib import Path
+
+from cases import Case
+
+DISKS = runpy.run_path(str(Path(__file__).with_name("full_disk_cases.py")))
+mount_point, drive_link, remove_volume, WATCHERS = (DISKS[name] for name in
+                                                    ("mount_point", "drive_link", "remove_volume", "WATCHERS"))
+
+# Large enough that the copy is still under way when the watcher, told of its first write, takes the drive away.
+SOURCE = bytes(range(256)) * (150 << 12)  # 150 MB
+OLD_TARGET = b"old " * (256 << 10)  # 1 MB
+VOLUME_SIZE = 512 << 20
+LIBC = ctypes.CDLL(None, use_errno=True)
+IN_MODIFY, IN_CREATE = 0x2, 0x100
+MNT_DETACH = 2
+
+
+def vanish_when_written(folder, name, stop):
+    """Unmounts the volume lazily once a file `name` is made or written there, which only the copy does."""
+    watch = LIBC.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+    if watch < 0 or LIBC.inotify_add_watch(watch, str(folder).encode(), IN_MODIFY | IN_CREATE) < 0:
+        raise OSError(ctypes.get_errno(), "cannot watch the volume")
+    try:
+        while not stop.is_set():
+            if not select.select([watch], [], [], 0.1)[0]:
+                continue
+            events, offset = os.read(watch, 1 << 16), 0
+            while offset < len(events):
+                _, _, _, length = struct.unpack_from("iIII", events, offset)
+                named = events[offset + 16:offset + 16 + length].rstrip(b"\0").decode()
+                offset += 16 + length
+                if named.lower() == name.lower():
+                    if LIBC.umount2(str(folder).encode(), MNT_DETACH) != 0:
+                        raise OSError(ctypes.get_errno(), "cannot take the volume away")
+                    return
+    finally:
+        os.close(watch)
+
+
+def vanishing_drive(letter, statement, expected, target, old=None):
+    # The same case runs in the prefix of each width and variant, so each run has a watch of its own.
+    stops = {}
+
+    def setup(work):
+        (work / "source.bin").write_bytes(SOURCE)
+        folder = mount_point(work, letter)
+        remove_volume(work, letter)  # left by a run that was stopped half-way
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir(parents=True)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={VOLUME_SIZE}", "tmpfs", str(folder)],
+                                 capture_output=True, text=True)
+        if mounted.returncode != 0:
+            raise RuntimeError(f"cannot mount a tmpfs as a drive (this needs root): {mounted.stderr.strip()}")
+        if old is not None:
+            (folder / target).write_bytes(old)
+        stops[work] = WATCHERS.Event()
+        WATCHERS.Process(target=vanish_when_written, args=(folder, target, stops[work]), daemon=True).start()
+        drive_link(work, letter).symlink_to(folder)
+
+    def check(work, _):
+        folder = mount_point(work, letter)
+        assert not os.path.ismount(folder), "the drive did not go away during the copy"
+        left = sorted(path.name for path in folder.iterdir())
+        assert not left, f"the folder beneath the drive holds {left}"
+        source = work / "source.bin"
+        assert source.exists(), "the source is gone"
+        assert source.stat().st_size == len(SOURCE), f"the source holds {source.stat().st_size} bytes"
+        assert source.read_bytes() == SOURCE, "the source was changed"
+
+    def teardown(work):
+        if work in stops:
+            stops.pop(work).set()
+        remove_volume(work, letter)
+        shutil.rmtree(mount_point(work, letter), ignore_errors=True)
+
+    script = f'ErrorMode(@OFF)\nr = {statement}\nEcho(r : " " : LastError())\n'
+    return Case(f"a drive that goes away during the copy: {statement}", script, [expected], setup=setup, check=check,
+                teardown=teardown, tags={"win98"})
+
+
+def cases():
+    # Letters that no other case of a batch takes: those of full_disk_cases.py, Q, and Wine's own Z.
+    yield vanishing_drive("E", 'FileMove("source.bin", "E:\\moved.bin", 0)', "0 1003", "moved.bin")
+    yield vanishing_drive("S", 'FileMove("source.bin", "S:\\keep.bin", 0)', "0 1003", "keep.bin", OLD_TARGET)
+    yield vanishing_drive("B", 'FileCopy("source.bin", "B:\\copy.bin", 0)', "0 1008", "copy.bin")
