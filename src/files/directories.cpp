@@ -5,6 +5,7 @@
 #include "engine/errors.h"
 #include "files/file_list.h"
 #include "files/messages.h"
+#include "files/transfer.h"
 
 namespace zor {
 namespace {
@@ -102,10 +103,11 @@ bool DoDirRename(InterpreterContext& context, Text<char> from, Text<char> to) {
     if (FindChar(from, '\t') != npos) return context.Fail(Error::DirRenameBadSource);
     if (FindChar(to, '\t') != npos) return context.Fail(Error::DirRenameBadTarget);
 
-    // A new name without a drive is one on the old name's drive.
+    // A new name without a drive is one on the old name's drive. A file is taken too, also to another volume
+    // mounted within that drive, which the system's own move copies without looking whether the copy is there.
     const KeepCurrentDirectory afterwards;
     if (!EnterDriveOf(context, from)) return false;
-    if (!FitsLimit(from, kMaxPath) || !FitsLimit(to, kMaxPath) || !MoveFileA(from.c_str(), to.c_str()))
+    if (!FitsLimit(from, kMaxPath) || !FitsLimit(to, kMaxPath) || !RenameFile(from, to))
         return context.Fail(Error::DirRenameFailed);
     return true;
 }

@@ -78,6 +78,16 @@ bool IsCopyComplete(Text<Char> source, Text<Char> target) {
     return HoldsFileOfSize(target, GetFileSizeByEntry(source));
 }
 
+/// A device, such as NUL, takes a copy's bytes without keeping them under its name. GetLastError is kept.
+template <typename Char>
+bool IsDevice(Text<Char> name) {
+    const DWORD error = GetLastError();
+    const OwnedHandle device = OpenFileHandle(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    if (device && GetFileType(device.get()) != FILE_TYPE_DISK) return true;
+    SetLastError(error);
+    return false;
+}
+
 /// The system's own move does not tell whether it could delete the source, and looking afterwards would mistake
 /// a new file of that name for it.
 template <typename Char>
@@ -138,8 +148,8 @@ template <typename Char>
 bool CopyReplacing(InterpreterContext& context, Text<Char> source, Text<Char> target) {
     if (IsPortName(target)) return CopyFileToPort<Char>(context, source, target.c_str() + (LastSlash(target) + 1));
     const auto copy = [&](Text<Char> to) {
-        return (ForChar<Char>(CopyFileA, CopyFileW)(source.c_str(), to.c_str(), FALSE) && IsCopyComplete(source, to)) ||
-               RecordFailure(context, "CopyFile");
+        const bool copied = ForChar<Char>(CopyFileA, CopyFileW)(source.c_str(), to.c_str(), FALSE);
+        return (copied && (IsCopyComplete(source, to) || IsDevice(to))) || RecordFailure(context, "CopyFile");
     };
     // The system refuses to copy a file onto itself, by any of its names.
     if (IsSameFile(source, target)) return copy(target);

@@ -51,14 +51,24 @@ def vanish_when_written(folder, name, stop):
         os.close(watch)
 
 
-def vanishing_drive(letter, statement, expected, target, old=None):
+def vanishing_volume(letter, statement, expected, target, old=None, tags=frozenset({"win98"})):
+    """The volume is drive `letter`, or else mounted on the folder "inner" of the work folder, on drive C:."""
     # The same case runs in the prefix of each width and variant, so each run has a watch of its own.
     stops = {}
 
+    def volume(work):
+        return mount_point(work, letter) if letter else work / "inner"
+
+    def remove(work):
+        if letter:
+            remove_volume(work, letter)
+        elif os.path.ismount(volume(work)):
+            subprocess.run(["umount", "-l", str(volume(work))], check=True, capture_output=True)
+
     def setup(work):
         (work / "source.bin").write_bytes(SOURCE)
-        folder = mount_point(work, letter)
-        remove_volume(work, letter)  # left by a run that was stopped half-way
+        folder = volume(work)
+        remove(work)  # left by a run that was stopped half-way
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir(parents=True)
         mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={VOLUME_SIZE}", "tmpfs", str(folder)],
@@ -69,10 +79,11 @@ def vanishing_drive(letter, statement, expected, target, old=None):
             (folder / target).write_bytes(old)
         stops[work] = WATCHERS.Event()
         WATCHERS.Process(target=vanish_when_written, args=(folder, target, stops[work]), daemon=True).start()
-        drive_link(work, letter).symlink_to(folder)
+        if letter:
+            drive_link(work, letter).symlink_to(folder)
 
     def check(work, _):
-        folder = mount_point(work, letter)
+        folder = volume(work)
         assert not os.path.ismount(folder), "the drive did not go away during the copy"
         left = sorted(path.name for path in folder.iterdir())
         assert not left, f"the folder beneath the drive holds {left}"
@@ -84,16 +95,19 @@ def vanishing_drive(letter, statement, expected, target, old=None):
     def teardown(work):
         if work in stops:
             stops.pop(work).set()
-        remove_volume(work, letter)
-        shutil.rmtree(mount_point(work, letter), ignore_errors=True)
+        remove(work)
+        shutil.rmtree(volume(work), ignore_errors=True)
 
     script = f'ErrorMode(@OFF)\nr = {statement}\nEcho(r : " " : LastError())\n'
-    return Case(f"a drive that goes away during the copy: {statement}", script, [expected], setup=setup, check=check,
-                teardown=teardown, tags={"win98"})
+    return Case(f"a volume that goes away during the copy: {statement}", script, [expected], setup=setup, check=check,
+                teardown=teardown, tags=set(tags))
 
 
 def cases():
     # Letters that no other case of a batch takes: those of full_disk_cases.py, Q, and Wine's own Z.
-    yield vanishing_drive("E", 'FileMove("source.bin", "E:\\moved.bin", 0)', "0 1003", "moved.bin")
-    yield vanishing_drive("S", 'FileMove("source.bin", "S:\\keep.bin", 0)', "0 1003", "keep.bin", OLD_TARGET)
-    yield vanishing_drive("B", 'FileCopy("source.bin", "B:\\copy.bin", 0)', "0 1008", "copy.bin")
+    yield vanishing_volume("E", 'FileMove("source.bin", "E:\\moved.bin", 0)', "0 1003", "moved.bin")
+    yield vanishing_volume("S", 'FileMove("source.bin", "S:\\keep.bin", 0)', "0 1003", "keep.bin", OLD_TARGET)
+    yield vanishing_volume("B", 'FileCopy("source.bin", "B:\\copy.bin", 0)', "0 1008", "copy.bin")
+    # A folder of a drive can hold another volume, to which the system's own move copies a file, and DirRename takes
+    # files too. Windows 98 mounts no volume within a drive, and there the move is left to the system.
+    yield vanishing_volume(None, 'DirRename("source.bin", "inner\\moved.bin")', "0 1025", "moved.bin", tags=())
