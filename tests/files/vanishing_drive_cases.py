@@ -1,8 +1,8 @@
 """A copy or a move to a drive that goes away while the file is copied: the system's copy answers success, but the
 target is not there, so the source stays where it was and the built-in fails.
 
-Each row gets a tmpfs of its own, linked into the prefix as a drive letter, and a watcher process that unmounts it
-lazily, as `umount -l` does, as soon as the copy makes or grows the target. Files that are open on it then live on
+Each row gets a tmpfs of its own, linked into the prefix as a drive letter or mounted on a folder of drive C:, and a
+watcher process that unmounts it lazily, as `umount -l` does, as soon as the copy makes or grows the target. Files that are open on it then live on
 unseen, and the name leads to the empty folder beneath. Mounting needs root; where it is refused, the case fails and
 says why."""
 import ctypes
@@ -104,10 +104,12 @@ def vanishing_volume(letter, statement, expected, target, old=None, tags=frozens
 
 
 def cases():
-    # Letters that no other case of a batch takes: those of full_disk_cases.py, Q, and Wine's own Z.
-    yield vanishing_volume("E", 'FileMove("source.bin", "E:\\moved.bin", 0)', "0 1003", "moved.bin")
-    yield vanishing_volume("S", 'FileMove("source.bin", "S:\\keep.bin", 0)', "0 1003", "keep.bin", OLD_TARGET)
-    yield vanishing_volume("B", 'FileCopy("source.bin", "B:\\copy.bin", 0)', "0 1008", "copy.bin")
-    # A folder of a drive can hold another volume, to which the system's own move copies a file, and DirRename takes
-    # files too. Windows 98 mounts no volume within a drive, and there the move is left to the system.
+    # The moves to another drive, on drives of their own: A and B are the letters that no other case of a batch takes
+    # (full_disk_cases.py takes the others but Q, and Wine has Z).
+    yield vanishing_volume("A", 'FileMove("source.bin", "A:\\moved.bin", 0)', "0 1003", "moved.bin")
+    yield vanishing_volume("B", 'FileMove("source.bin", "B:\\keep.bin", 0)', "0 1003", "keep.bin", OLD_TARGET)
+    # A copy asks nothing of the target's drive, so its volume is mounted within drive C:.
+    yield vanishing_volume(None, 'FileCopy("source.bin", "inner\\copy.bin", 0)', "0 1008", "copy.bin")
+    # DirRename takes files too, also to another volume within the drive, which the system's own move copies to.
+    # Windows 98 mounts no volume within a drive, and there the move is left to the system.
     yield vanishing_volume(None, 'DirRename("source.bin", "inner\\moved.bin")', "0 1025", "moved.bin", tags=())
