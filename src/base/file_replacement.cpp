@@ -256,6 +256,12 @@ FileReplacement<Char>::FileReplacement(Text<Char> target, ReplacedTraits traits,
 }
 
 template <typename Char>
+bool FileReplacement<Char>::Fits(uint64_t size) {
+    if (InPlace() && IsPlainFile<Char>(target_)) fits_ = FitsInPlace<Char>(target_, size);
+    return Fits();
+}
+
+template <typename Char>
 FileReplacement<Char>::~FileReplacement() {
     if (!InPlace() && !committed_) {
         const DWORD error = GetLastError();

@@ -197,6 +197,7 @@ IN_PLACE_WRITERS = [
     ("BinaryWrite", "big, ", "", "keep.bin", "0 1613"),
     ("ArrayFilePut", "", ", rows", "rows.txt", "0 1802"),
     ("ArrayFilePutCSV", "", ", table", "table.txt", "0 1802"),
+    ("ArrayFilePut", "", ", objects", "objects.txt", "0 1802"),
     ("IconExtract", '"big.exe", ', ", 1", "keep.ico", "0 1758"),
     ("IntControl", "13, 6666, ", ", 0, 0", "heap.bin", "0 0"),
     ("ShortcutEdit", "", ', "", StrFill("a", 20000), "", 0', "keep.lnk", "0 1420"),
