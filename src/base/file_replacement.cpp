@@ -3,6 +3,8 @@
 #include <atomic>
 #include <vector>
 
+#include <winternl.h>
+
 #include "base/paths.h"
 #include "base/platform.h"
 
@@ -56,17 +58,39 @@ std::optional<FolderEntry<Char>> FindEntry(Text<Char> path) {
     return FolderEntry<Char>{String<Char>(found.cFileName), uint64_t{found.nFileSizeHigh} << 32 | found.nFileSizeLow};
 }
 
+/// The room left to this process on the volume that holds the open file, which may not be its folder's: a symbolic
+/// link names a file where it points to. Nothing where the system cannot tell it of a handle.
+std::optional<uint64_t> FreeBytesAt(HANDLE file) {
+    using Query = LONG NTAPI(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, FS_INFORMATION_CLASS);
+    static auto* const query = SystemFunction<Query>("NTDLL.DLL", "NtQueryVolumeInformationFile");
+    IO_STATUS_BLOCK status{};
+    FILE_FS_FULL_SIZE_INFORMATION room{};
+    if (!query || query(file, &status, &room, sizeof room, FileFsFullSizeInformation) < 0) return std::nullopt;
+    return uint64_t(room.CallerAvailableAllocationUnits.QuadPart) * room.SectorsPerAllocationUnit * room.BytesPerSector;
+}
+
 /// Whether content of this size can be written over the existing file: writing over it frees the old file's room
-/// first, and where the content needs more than that and the free room, the file would be left cut. Where the room
-/// or the size cannot be told, the system is left to say.
+/// first, and where the content needs more than that and the free room, the file would be left cut. The file is
+/// measured where the writer will reach it, through any link, on its own volume. Where the room or the size cannot
+/// be told, the system is left to say.
 template <typename Char>
 bool FitsInPlace(Text<Char> target, std::optional<uint64_t> size) {
     if (!size) return true;
-    const String<Char> full = ExpandFullPath<Char>(target);
-    const String<Char> folder(SplitPath<Char>(full).Folder);
-    const auto free = folder.empty() ? std::nullopt : FreeBytesOf<Char>(folder);
-    const auto entry = FindEntry<Char>(full);
-    return !free || RoomFor(*size) <= *free + (entry ? RoomFor(entry->Size) : 0);
+    std::optional<uint64_t> free, oldSize;
+    if (const OwnedHandle file =
+            OpenFileHandle(target, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING)) {
+        free = FreeBytesAt(file.get());
+        DWORD high = 0;
+        const DWORD low = GetFileSize(file.get(), &high);
+        if (low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) oldSize = uint64_t{high} << 32 | low;
+    }
+    if (!free || !oldSize) {
+        const String<Char> full = ExpandFullPath<Char>(target);
+        const String<Char> folder(SplitPath<Char>(full).Folder);
+        if (!free && !folder.empty()) free = FreeBytesOf<Char>(folder);
+        if (const auto entry = oldSize ? std::nullopt : FindEntry<Char>(full)) oldSize = entry->Size;
+    }
+    return !free || RoomFor(*size) <= *free + RoomFor(oldSize.value_or(0));
 }
 
 using NameQuery = BOOL WINAPI(HANDLE, FILE_INFO_BY_HANDLE_CLASS, void*, DWORD);
@@ -229,6 +253,12 @@ FileReplacement<Char>::FileReplacement(Text<Char> target, ReplacedTraits traits,
     replaced_ = folderText + name;
     attributes_ = file.dwFileAttributes;
     created_ = file.ftCreationTime;
+}
+
+template <typename Char>
+bool FileReplacement<Char>::Fits(uint64_t size) {
+    if (InPlace() && IsPlainFile<Char>(target_)) fits_ = FitsInPlace<Char>(target_, size);
+    return Fits();
 }
 
 template <typename Char>

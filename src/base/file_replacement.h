@@ -41,6 +41,10 @@ public:
         return fits_;
     }
 
+    /// As Fits(), for content whose size is told only once it is made: an existing file that is written in place is
+    /// then measured for that size.
+    bool Fits(uint64_t size);
+
     /// The name that the content is written to, the new file or the target.
     Text<Char> Name() const { return InPlace() ? target_ : fresh_; }
 

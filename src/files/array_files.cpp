@@ -177,17 +177,31 @@ std::optional<uint64_t> MeasureRows(InterpreterContext& context, Text<char> name
 /// Gives the number of bytes written.
 size_t WriteRows(InterpreterContext& context, Text<char> name, const MyArray& array, size_t rowLength,
                  const RowFormat& format) {
-    FileReplacement<char> replacement(name, ReplacedTraits::Kept, MeasureRows(context, name, array, rowLength, format));
+    const auto size = MeasureRows(context, name, array, rowLength, format);
+    FileReplacement<char> replacement(name, ReplacedTraits::Kept, size);
+    // Where the file is written over in place, which empties it, rows that could not be measured are made into text
+    // first, and written only once their length is known to fit.
+    std::optional<std::string> made;
+    if (!size && replacement.InPlace() && IsPlainFile(name)) {
+        made.emplace();
+        const bool complete = ForEachBlock(context, array, rowLength, format, [&](std::string_view block) {
+            *made += block;
+            return true;
+        });
+        if (!complete) return 0;
+        if (!replacement.Fits(made->size())) return context.Fail(Error::ErrorWritingFile);
+    }
     if (!replacement.Fits()) return context.Fail(Error::ErrorWritingFile);
     OwnedHandle file = Open(context, replacement.Name(), GENERIC_WRITE, context.Settings.WriteShareMode, CREATE_ALWAYS);
     if (!file) return 0;
 
     size_t written = 0;
-    const bool complete = ForEachBlock(context, array, rowLength, format, [&](std::string_view block) -> bool {
+    const auto write = [&](std::string_view block) -> bool {
         if (!WriteFileChars<char>(file.get(), block)) return context.FailIfClear(Error::ErrorWritingFile);
         written += block.size();
         return true;
-    });
+    };
+    const bool complete = made ? write(*made) : ForEachBlock(context, array, rowLength, format, write);
     if (complete && !replacement.Commit(std::move(file))) return context.Fail(Error::ErrorWritingFile);
     return written;
 }

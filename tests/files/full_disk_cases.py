@@ -110,9 +110,9 @@ class SymbolicLink(str):
     """A link of the disk beneath to a file of the volume."""
 
 
-def prepared_volume(letter, files, free, size=VOLUME_SIZE, stop=None, inodes=None):
+def prepared_volume(letter, files, free, size=VOLUME_SIZE, stop=None, inodes=None, drive=True):
     """With `stop`, the volume is filled up only once a writer begins, until `stop` is set. With `inodes`, the volume
-    holds no more files than that, its folder included."""
+    holds no more files than that, its folder included. Without `drive`, `letter` only names the volume's folder."""
     def setup(work):
         folder = mount_point(work, letter)
         unmount(folder)  # left by a run that was stopped half-way
@@ -136,9 +136,10 @@ def prepared_volume(letter, files, free, size=VOLUME_SIZE, stop=None, inodes=Non
             WATCHERS.Process(target=fill_when_changed, args=(folder, stop), daemon=True).start()
         else:
             fill(folder, free)
-        link = drive_link(work, letter)
-        link.unlink(missing_ok=True)
-        link.symlink_to(folder)
+        if drive:
+            link = drive_link(work, letter)
+            link.unlink(missing_ok=True)
+            link.symlink_to(folder)
     return setup
 
 
@@ -196,6 +197,7 @@ IN_PLACE_WRITERS = [
     ("BinaryWrite", "big, ", "", "keep.bin", "0 1613"),
     ("ArrayFilePut", "", ", rows", "rows.txt", "0 1802"),
     ("ArrayFilePutCSV", "", ", table", "table.txt", "0 1802"),
+    ("ArrayFilePut", "", ", objects", "objects.txt", "0 1802"),
     ("IconExtract", '"big.exe", ', ", 1", "keep.ico", "0 1758"),
     ("IntControl", "13, 6666, ", ", 0, 0", "heap.bin", "0 0"),
     ("ShortcutEdit", "", ', "", StrFill("a", 20000), "", 0', "keep.lnk", "0 1420"),
@@ -265,8 +267,6 @@ ROWS = [
     # A new shortcut that does not fit leaves no cut file behind, and says so.
     ("Y", [('ShortcutMake("Y:\\made.lnk", "", StrFill("a", 20000), "", 0)', "0 1420")], {}, NEARLY_FULL, None),
     ("U", [('IntControl(13, 6666, "U:\\keep.bin", 0, 0)', "0 0")], {"keep.bin": OLD_TEXT}, NEARLY_FULL, None),
-    # Files that are written over in place, for each reason there is: content that fits neither the free room nor
-    # that and the old file's room is refused before the old file is emptied.
     # Files that are written over in place, for each reason there is: a second name, a symbolic link, the hidden and
     # read-only attributes, and a volume that can hold no further file. Content that fits neither the free room nor
     # that and the old file's room is refused before the old file is emptied.
@@ -391,3 +391,28 @@ def cases():
                                  [name for name, content in before.items() if isinstance(content, SymbolicLink)]),
                    teardown=lambda work, letter=letter: remove_volume(work, letter), tags={"win98"})
     yield copy_row()
+    yield far_link_row()
+
+
+def far_link_row():
+    """Symbolic links that cross volumes: one on the roomy disk beneath to a file of the full volume, whose content
+    cannot fit there, and one on the full volume to a file of the disk beneath, where the content fits. The volume is
+    reached through a folder of the work folder, as a drive letter would show it to the cases that list the drives."""
+    def setup(work):
+        (work / "near.txt").write_bytes(OLD_TEXT)
+        volume = {"keep.txt": OLD_TEXT, "near.txt": SymbolicLink(str(work / "near.txt"))}
+        prepared_volume("links", volume, NEARLY_FULL, drive=False)(work)
+        (work / "volume").symlink_to(mount_point(work, "links"))
+        (work / "far.txt").symlink_to(mount_point(work, "links") / "keep.txt")
+
+    def check(work, lines):
+        left_as("links", {"keep.txt": OLD_TEXT, "near.txt": b"x" * 200000}, ["near.txt"])(work, lines)
+        assert (work / "far.txt").is_symlink(), "far.txt is no longer a link"
+
+    statements = [('FilePut("far.txt", StrFill("x", 200000))', "0 1802"),
+                  ('FilePut("volume\\near.txt", StrFill("x", 200000))', "200000 0")]
+    script = "ErrorMode(@OFF)\n" + "".join(f'r = {statement}\nEcho(r : " " : LastError())\n'
+                                            for statement, _ in statements)
+    return Case("a full disk keeps the old file: symbolic links from one volume to another", script,
+                [out for _, out in statements], setup=setup, check=check,
+                teardown=lambda work: remove_volume(work, "links"), tags={"win98"})
