@@ -177,10 +177,11 @@ std::optional<uint64_t> MeasureRows(InterpreterContext& context, Text<char> name
 /// Gives the number of bytes written.
 size_t WriteRows(InterpreterContext& context, Text<char> name, const MyArray& array, size_t rowLength,
                  const RowFormat& format) {
-    FileReplacement<char> replacement(name, ReplacedTraits::Kept, MeasureRows(context, name, array, rowLength, format));
+    FileReplacement<char> replacement(name, ReplacedTraits::Kept, MeasureRows(context, name, array, rowLength, format),
+                                      context.Settings.WriteShareMode);
     if (!replacement.Fits()) return context.Fail(Error::ErrorWritingFile);
-    OwnedHandle file = Open(context, replacement.Name(), GENERIC_WRITE, context.Settings.WriteShareMode, CREATE_ALWAYS);
-    if (!file) return 0;
+    OwnedHandle file = replacement.Open();
+    if (!file) return context.Fail(Error::ErrorOpeningFile);
 
     size_t written = 0;
     const bool complete = ForEachBlock(context, array, rowLength, format, [&](std::string_view block) -> bool {
