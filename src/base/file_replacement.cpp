@@ -122,7 +122,8 @@ std::optional<String<Char>> NameInFolder(HANDLE file, const String<Char>& full, 
         const auto entry = FindEntry<Char>(full);
         return entry ? std::optional(entry->Name) : std::nullopt;
     }
-    if (reached.size() == full.size() && EqualNoCase<Char>(reached, full)) return reached.substr(folder.size());
+    if (const String<Char> plain = WithoutLongPrefix(full); EqualNoCase<Char>(reached, plain))
+        return reached.substr(reached.size() - given.size());
 
     const OwnedHandle folderHandle =
         OpenFileHandle(Text<Char>(String<Char>(folder)), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -352,27 +353,54 @@ bool CarryAccessList(HANDLE file, std::vector<BYTE>& old) {
 
 constexpr std::string_view kFreshPrefix = "~zor", kFreshSuffix = ".tmp";
 
-/// Creates a file of a new name in the folder, which ends in a backslash. Empty when none can be made. With
-/// `access`, it stays open, and the system removes it when its handle is closed, by the process's end too, until it
-/// is unmarked.
+/// The name of a new file in the folder, which ends in a backslash.
 template <typename Char>
-String<Char> CreateFreshFile(View<Char> folder, OwnedHandle* open = nullptr, DWORD access = 0) {
+String<Char> FreshName(View<Char> folder, uint32_t number) {
+    String<Char> name(folder);
+    name.append(kFreshPrefix.begin(), kFreshPrefix.end());
+    for (int shift = 28; shift >= 0; shift -= 4) name += static_cast<Char>("0123456789abcdef"[number >> shift & 15]);
+    name.append(kFreshSuffix.begin(), kFreshSuffix.end());
+    return name;
+}
+
+/// A number of the file's name, the same for every spelling of it.
+template <typename Char>
+uint32_t NumberOf(View<Char> name) {
+    uint32_t hash = 2166136261u;
+    for (const Char unit : name) hash = (hash ^ static_cast<uint32_t>(ToUpper(unit))) * 16777619u;
+    return hash;
+}
+
+/// Creates a file of a new name in the folder, which ends in a backslash. Empty when none can be made.
+/// With `open`, the file stays open with that access.
+template <typename Char>
+String<Char> CreateFreshFile(View<Char> folder, OwnedHandle* open = nullptr, DWORD access = GENERIC_WRITE) {
     constexpr int kAttempts = 16;
     static std::atomic<uint32_t> counter = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const uint32_t number = GetTickCount() ^ GetCurrentProcessId() << 16 ^ ++counter * 0x9E3779B9u;
-        String<Char> name(folder);
-        name.append(kFreshPrefix.begin(), kFreshPrefix.end());
-        for (int shift = 28; shift >= 0; shift -= 4)
-            name += static_cast<Char>("0123456789abcdef"[number >> shift & 15]);
-        name.append(kFreshSuffix.begin(), kFreshSuffix.end());
-        if (OwnedHandle made = OpenFileHandle(Text<Char>(name), open ? access : GENERIC_WRITE, 0, CREATE_NEW)) {
+        const String<Char> name =
+            FreshName(folder, GetTickCount() ^ GetCurrentProcessId() << 16 ^ ++counter * 0x9E3779B9u);
+        if (OwnedHandle made = OpenFileHandle(Text<Char>(name), access, 0, CREATE_NEW)) {
             if (open) *open = std::move(made);
             return name;
         }
         if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
     return {};
+}
+
+/// The same, kept open, which the system removes when its handle is closed, by the process's end too, until it is
+/// unmarked. Between its making and its marking, and between its unmarking and its taking the old file's place, a
+/// writer killed would leave it behind: so its name is first the one that belongs to the file it replaces, which
+/// the next writer of that file makes anew over what was left. A name that another writer holds goes to a name of
+/// its own.
+template <typename Char>
+String<Char> CreateMarkedFile(View<Char> folder, View<Char> replaced, DWORD access, OwnedHandle& open, bool& marked) {
+    String<Char> name = FreshName(folder, NumberOf(replaced));
+    open = OpenFileHandle(Text<Char>(name), access, 0, CREATE_ALWAYS);
+    if (!open) name = CreateFreshFile<Char>(folder, &open, access);
+    marked = open && MarkForDeletion(open.get(), true);
+    return name;
 }
 
 /// Removes the new files that writers killed on the way left in the folder. A file that a live writer holds open
@@ -417,7 +445,7 @@ bool SwapThroughAside(Text<Char> fresh, Text<Char> replaced) {
 /// its name, so that a reader, or a writer killed then, finds no file at all, and it leaves copies behind where it
 /// cannot remove them.
 template <typename Char>
-bool Swap(OwnedHandle& written, bool marked, Text<Char> fresh, Text<Char> replaced) {
+bool Swap(OwnedHandle& written, bool& marked, Text<Char> fresh, Text<Char> replaced) {
     if (!Platform.IsWinNT) {
         written.reset();
         return SwapThroughAside(fresh, replaced);
@@ -427,7 +455,7 @@ bool Swap(OwnedHandle& written, bool marked, Text<Char> fresh, Text<Char> replac
         if (const auto renamed = RenameReplacing(written.get(), Convert<wchar_t, Char>(replaced))) {
             if (!*renamed && marked) {
                 const DWORD error = GetLastError();
-                MarkForDeletion(written.get(), true);
+                marked = MarkForDeletion(written.get(), true);
                 SetLastError(error);
             }
             return *renamed;
@@ -512,8 +540,7 @@ FileReplacement<Char>::FileReplacement(Text<Char> target, ReplacedTraits traits,
     // and none is removed there.
     const DWORD access = GENERIC_WRITE | DELETE | (accessList.empty() ? 0 : WRITE_DAC | READ_CONTROL);
     if (share && Platform.IsWinNT) {
-        fresh_ = CreateFreshFile<Char>(folder, &freshHandle_, access);
-        marked_ = !fresh_.empty() && MarkForDeletion(freshHandle_.get(), true);
+        fresh_ = CreateMarkedFile<Char>(folder, *name, access, freshHandle_, marked_);
     } else {
         if (Platform.IsWinNT) RemoveLeftovers<Char>(folder);
         fresh_ = CreateFreshFile<Char>(folder);

@@ -51,9 +51,10 @@ public:
     /// once. After a failure GetLastError tells why.
     OwnedHandle Open();
 
-    /// Puts the new file in the target's place, once `written`, its handle if it is still open, is flushed and
-    /// closed. Always true for a target written in place. After a failure GetLastError tells why, and the target
-    /// is as it was.
+    /// Puts the new file in the target's place in one step, once `written`, its handle if it is still open, is
+    /// complete; the old file's access list, where it has one of its own, goes with it, and with ReplacedTraits::Kept
+    /// its attributes and creation time too. Always true for a target written in place. After a failure
+    /// GetLastError tells why, and the target is as it was.
     bool Commit(OwnedHandle written = OwnedHandle());
 
 private:

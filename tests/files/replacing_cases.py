@@ -55,14 +55,16 @@ def kill_writers(prefix, stop):
 OLD, NEW = "o", "n"
 SIZE = 3_000_000
 
-# Each round starts the writer, which the killer kills at a random moment, and then looks at what is left.
+# Each round starts the writer, which the killer kills at a random moment, and then looks at what is left. A copy
+# may be left by a kill at the very moment that it is made or that it takes the file's place, under the name that
+# belongs to the file, which the next write makes anew: copies never pile up, and the next write leaves none.
 KILL_SCRIPT = f"""
 old = StrFill("{OLD}", {SIZE})
 new = StrFill("{NEW}", {SIZE})
 FilePut("target.txt", old)
 missing = 0
 torn = 0
-left = 0
+piled = 0
 For round = 1 To {KILLS}
     RunShell(Environment("ZOR_BIN") : "zor.exe", "writer.qrt", "", @HIDDEN, @WAIT)
     If FileExist("target.txt") == 0
@@ -71,9 +73,11 @@ For round = 1 To {KILLS}
         text = FileGet("target.txt")
         If text != old && text != new Then torn = torn + 1
     EndIf
-    If FileItemize("*.tmp") != "" Then left = left + 1
+    If ItemCount(FileItemize("*.tmp"), @TAB) > 1 Then piled = piled + 1
 Next
-Echo("missing " : missing : ", torn " : torn : ", rounds with a copy left " : left)
+Echo("missing " : missing : ", torn " : torn : ", rounds with copies piled up " : piled)
+FilePut("target.txt", old)
+Echo("left after the next write [" : FileItemize("*.tmp") : "]")
 """
 
 WRITER = f"""
@@ -102,7 +106,8 @@ def kill_case():
         assert not left, f"left beside the file: {left}"
 
     return Case(f"a writer killed {KILLS} times at random moments of its writes over a file of 3 MB leaves the file "
-                "whole, old or new, and no copy", KILL_SCRIPT, ["missing 0, torn 0, rounds with a copy left 0"],
+                "whole, old or new, and no copy once it is written again", KILL_SCRIPT,
+                ["missing 0, torn 0, rounds with copies piled up 0", "left after the next write []"],
                 files={"writer.qrt": WRITER}, setup=setup, check=check, teardown=teardown, tags={"only-x64"})
 
 
