@@ -79,8 +79,8 @@ bool FitsInPlace(Text<Char> target, std::optional<uint64_t> size,
 template <typename Char>
 String<Char> FinalPath(HANDLE handle) {
     using Query = DWORD WINAPI(HANDLE, Char*, DWORD, DWORD);
-    static auto* const query = SystemFunction<Query>(
-        "KERNEL32.DLL", ForChar<Char>("GetFinalPathNameByHandleA", "GetFinalPathNameByHandleW"));
+    static auto* const query =
+        SystemFunction<Query>("KERNEL32.DLL", ForChar<Char>("GetFinalPathNameByHandleA", "GetFinalPathNameByHandleW"));
     if (!query) return {};
     String<Char> path(MAX_PATH, Char{});
     DWORD length = query(handle, path.data(), static_cast<DWORD>(path.size()), 0);
@@ -132,7 +132,8 @@ std::optional<String<Char>> NameInFolder(HANDLE file, const String<Char>& full, 
     String<Char> expected = WithoutLongPrefix(FinalPath<Char>(folderHandle.get()));
     if (expected.empty()) return std::nullopt;
     if (!IsSeparator(expected.back())) expected += '\\';
-    if (reached.size() <= expected.size() || !EqualNoCase<Char>(View<Char>(reached).substr(0, expected.size()), expected))
+    if (reached.size() <= expected.size() ||
+        !EqualNoCase<Char>(View<Char>(reached).substr(0, expected.size()), expected))
         return std::nullopt;
     String<Char> name = reached.substr(expected.size());
     if (EqualNoCase<Char>(name, given)) return name;
@@ -315,8 +316,8 @@ std::vector<BYTE> OwnAccessList(HANDLE file) {
     ACL* list = nullptr;
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
-    if (descriptor.empty() || !GetSecurityDescriptorDacl(descriptor.data(), &present, &list, &defaulted) ||
-        !present || !list || !GetSecurityDescriptorControl(descriptor.data(), &control, &revision)) {
+    if (descriptor.empty() || !GetSecurityDescriptorDacl(descriptor.data(), &present, &list, &defaulted) || !present ||
+        !list || !GetSecurityDescriptorControl(descriptor.data(), &control, &revision)) {
         return {};
     }
     if (control & SE_DACL_PROTECTED) return descriptor;
@@ -345,9 +346,9 @@ bool CarryAccessList(HANDLE file, std::vector<BYTE>& old) {
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     GetSecurityDescriptorControl(old.data(), &control, &revision);
-    const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | (control & SE_DACL_PROTECTED
-                                                                       ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                                       : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION |
+        (control & SE_DACL_PROTECTED ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
     return SetSecurityInfo(file, SE_FILE_OBJECT, what, nullptr, nullptr, oldList, nullptr) == ERROR_SUCCESS;
 }
 

@@ -61,7 +61,7 @@ private:
     String<Char> target_;    // as the caller names it
     String<Char> replaced_;  // its full path, with its name spelt as in the folder
     String<Char> fresh_;
-    OwnedHandle guard_;  // the target, kept from other processes while the new file is written
+    OwnedHandle guard_;        // the target, kept from other processes while the new file is written
     OwnedHandle created_;      // the target, where it is new and made at once
     OwnedHandle freshHandle_;  // the new file, until Open hands it over
     ReplacedTraits traits_;
