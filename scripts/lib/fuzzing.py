@@ -43,6 +43,9 @@ VOLUME_FILES = {
                                                                   for number in range(120)),
     "keep.bin": bytes(range(256)) * 16,
 }
+# A second name of the binary file, which makes the writers write over it in place, where they must refuse content
+# that cannot fit before they empty it; the text file is replaced by a new one beside it.
+VOLUME_LINKS = {"twin.bin": "keep.bin"}
 
 
 def seeds():
@@ -123,6 +126,8 @@ def full_volume(wine):
     try:
         for name, content in VOLUME_FILES.items():
             (folder / name).write_bytes(content)
+        for name, target in VOLUME_LINKS.items():
+            os.link(folder / target, folder / name)
         status = os.statvfs(folder)
         (folder / "filler").write_bytes(bytes(max(0, status.f_bavail * status.f_frsize - VOLUME_FREE)))
         link.unlink(missing_ok=True)

@@ -1,5 +1,10 @@
 #include "base/profile_files.h"
 
+#include <algorithm>
+#include <iterator>
+#include <span>
+#include <vector>
+
 #include "base/file_io.h"
 #include "base/owners.h"
 #include "base/paths.h"
@@ -131,17 +136,56 @@ Encoding EncodingOf(std::string_view bytes) {
     return {};
 }
 
+/// The character unit at `index` of the file's bytes.
+unsigned UnitAt(std::string_view file, const Encoding& encoding, size_t index) {
+    const auto* first = reinterpret_cast<const unsigned char*>(file.data()) + index * encoding.Unit;
+    if (encoding.Unit == 1) return first[0];
+    return encoding.IsBigEndian ? first[0] << 8 | first[1] : first[1] << 8 | first[0];
+}
+
 /// The entry's value as the system reads it, or nothing when the entry is missing.
-std::optional<std::string> ReadEntry(Text<char> path, Text<char> section, Text<char> key) {
+template <typename Char>
+std::optional<std::basic_string<Char>> ReadEntry(const Char* path, const Char* section, const Char* key) {
     constexpr DWORD kBufferSize = 65535;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-    const auto read = [&](const char* fallback) {
-        return std::string(buffer.get(), GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback, buffer.get(),
-                                                                  kBufferSize, path.c_str()));
+    const auto buffer = std::make_unique_for_overwrite<Char[]>(kBufferSize);
+    const auto read = [&](const Char* fallback) {
+        return std::basic_string<Char>(buffer.get(), ForChar<Char>(GetPrivateProfileStringA, GetPrivateProfileStringW)(
+                                                         section, key, fallback, buffer.get(), kBufferSize, path));
     };
-    std::string value = read("\x01");
-    if (value == "\x01" && read("\x02") == "\x02") return std::nullopt;
+    constexpr Char kFirst[] = {1, 0}, kSecond[] = {2, 0};
+    std::basic_string<Char> value = read(kFirst);
+    if (value == kFirst && read(kSecond) == kSecond) return std::nullopt;
     return value;
+}
+
+/// The file's text as the system reads it, without the mark of its encoding.
+std::wstring DecodedText(std::string_view bytes, const Encoding& encoding) {
+    if (encoding.Unit == 2) {
+        std::wstring text;
+        for (size_t index = 1; index < bytes.size() / 2; ++index)
+            text += static_cast<wchar_t>(UnitAt(bytes, encoding, index));
+        return text;
+    }
+    return encoding.PerAdded == 3 ? ToWide(bytes.substr(3), CP_UTF8) : ToWide(bytes);
+}
+
+/// Whether the system takes the write as a change of nothing and leaves the file alone: only when the entry holds
+/// the value as the system keeps it, which a read does not always show. A read takes away the quotes around a
+/// value, which the system keeps and writes over; and the ANSI twins give, for a character of a UTF-8 or UTF-16 file
+/// that the code page lacks, a likeness or a question mark, which the system writes over with that character.
+bool HoldsValue(Text<char> path, const ProfileEntry& entry, const std::optional<std::string>& present,
+                std::string_view old, const Encoding& encoding) {
+    if (!present || *present != std::string_view(*entry.Value)) return false;
+    const std::wstring value = ToWide(*entry.Value);
+    if (Platform.IsWinNT) {
+        const std::wstring section = ToWide(entry.Section), key = ToWide(*entry.Key);
+        if (ReadEntry(ToWide(path).c_str(), section.c_str(), key.c_str()) != value) return false;
+    } else if (encoding.Unit != 1 || encoding.PerAdded != 1) {
+        return false;
+    }
+    const std::wstring text = DecodedText(old, encoding);
+    return std::ranges::none_of(std::wstring_view(L"\"'"),
+                                [&](wchar_t quote) { return text.find(quote + value + quote) != std::wstring::npos; });
 }
 
 /// The bytes that a text of ANSI characters takes in the file.
@@ -160,13 +204,6 @@ uint64_t AddedBytes(const ProfileEntry& entry, const std::optional<std::string>&
         return then > now ? then - now : 0;
     }
     return (entry.Section.size() + entry.Key->size() + entry.Value->size() + kEntryFrame) * encoding.PerAdded;
-}
-
-/// The character unit at `index` of the file's bytes.
-unsigned UnitAt(std::string_view file, const Encoding& encoding, size_t index) {
-    const auto* first = reinterpret_cast<const unsigned char*>(file.data()) + index * encoding.Unit;
-    if (encoding.Unit == 1) return first[0];
-    return encoding.IsBigEndian ? first[0] << 8 | first[1] : first[1] << 8 | first[0];
 }
 
 /// An upper bound of the size of the file that the system writes. It writes each line of the old file again
@@ -198,17 +235,97 @@ bool EndsAsWritten(std::string_view file, const Encoding& encoding) {
     return units >= 2 && UnitAt(file, encoding, units - 2) == '\r' && UnitAt(file, encoding, units - 1) == '\n';
 }
 
+/// A text as the lines of a file are compared: without blanks, which the system takes away around the equals sign
+/// and at the ends of lines and values.
+std::wstring WithoutBlanks(std::wstring_view text) {
+    std::wstring kept;
+    std::ranges::copy_if(text, std::back_inserter(kept), [](wchar_t c) { return c != ' ' && c != '\t'; });
+    return kept;
+}
+
+/// The lines of a file without their blanks, and without the empty ones, which the system drops.
+std::vector<std::wstring> ComparedLines(std::string_view bytes) {
+    std::vector<std::wstring> lines(1);
+    for (const wchar_t c : DecodedText(bytes, EncodingOf(bytes))) {
+        if (c == '\r' || c == '\n') {
+            if (!lines.back().empty()) lines.emplace_back();
+        } else if (c != ' ' && c != '\t') {
+            lines.back() += c;
+        }
+    }
+    if (lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+/// The lines that a whole rewrite for the entry takes away from the old file and puts in, told apart from a cut.
+class EntryLines {
+public:
+    explicit EntryLines(const ProfileEntry& entry)
+        : section_(WithoutBlanks(ToWide(entry.Section))),
+          key_(entry.Key ? WithoutBlanks(ToWide(*entry.Key)) : std::wstring()),
+          value_(entry.Value ? std::optional(WithoutBlanks(ToWide(*entry.Value))) : std::nullopt),
+          deletesSection_(!entry.Key) {}
+
+    /// Whether `now` is the rewrite of `old` whole: what lies between the lines that both begin with and those that
+    /// both end with is the entry's change alone. A cut takes lines off the end, and with them, in that middle, more
+    /// of the old lines than the change takes away, or the entry's new line.
+    bool IsWholeRewrite(const std::vector<std::wstring>& old, const std::vector<std::wstring>& now,
+                        bool hadEntry) const {
+        const size_t shorter = std::min(old.size(), now.size());
+        size_t front = 0, back = 0;
+        while (front < shorter && old[front] == now[front]) ++front;
+        while (back < shorter - front && old[old.size() - 1 - back] == now[now.size() - 1 - back]) ++back;
+        const std::span gone(old.begin() + front, old.end() - back), added(now.begin() + front, now.end() - back);
+        if (deletesSection_) {
+            return added.empty() && !gone.empty() && IsHeaderOf(gone.front()) &&
+                   std::ranges::none_of(gone.subspan(1),
+                                        [](const std::wstring& line) { return line.starts_with('['); });
+        }
+        if (!value_) return added.empty() && gone.size() == 1 && IsKeyLine(gone.front());
+        // A value that the rewrite writes with the same text, blanks and quotes aside.
+        if (gone.empty() && added.empty())
+            return hadEntry && std::ranges::any_of(now, [&](const auto& line) { return IsNewLine(line); });
+        if (gone.size() > 1 || (gone.size() == 1 && !IsKeyLine(gone.front()))) return false;
+        // A new section, with its entry.
+        const auto entryLines =
+            gone.empty() && added.size() == 2 && IsHeaderOf(added.front()) ? added.subspan(1) : added;
+        return entryLines.size() == 1 && IsNewLine(entryLines.front());
+    }
+
+private:
+    bool IsHeaderOf(std::wstring_view line) const {
+        return line.size() >= 2 && line.front() == '[' && line.back() == ']' &&
+               EqualNoCase<wchar_t>(line.substr(1, line.size() - 2), section_);
+    }
+    bool IsKeyLine(std::wstring_view line) const { return EqualNoCase<wchar_t>(line.substr(0, line.find('=')), key_); }
+    bool IsNewLine(std::wstring_view line) const {
+        const size_t equals = line.find('=');
+        return equals != std::wstring_view::npos && IsKeyLine(line) && line.substr(equals + 1) == *value_;
+    }
+
+    std::wstring section_, key_;
+    std::optional<std::wstring> value_;
+    bool deletesSection_;
+};
+
 /// A rewrite that ran out of room leaves the volume full and the file ending where its last cluster does: longer
-/// than the size foreseen for it, which it outgrew, or else almost always inside a line. A whole rewrite may also end
-/// at a cluster's edge of a full volume, but within that size and at a line's end; and a write that changed nothing
-/// leaves the old bytes.
-bool LooksCut(Text<char> path, const Room& before, const OldFile& old, const Encoding& encoding, uint64_t foreseen) {
+/// than the size foreseen for it, which it outgrew, or inside a line, or, where the cut falls on a line's end,
+/// without the old file's lines that the entry keeps or without the entry's new line. A write that the system left
+/// undone leaves the old bytes.
+bool LooksCut(Text<char> path, const Room& before, const OldFile& old, const Encoding& encoding, uint64_t foreseen,
+              const ProfileEntry& entry, bool hadEntry) {
     const auto after = RoomFor(path, FreeSpaceFor(path));
     if (!after || after->Free >= before.Cluster) return false;
     const OwnedHandle handle = OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     const auto bytes = handle ? ReadWholeFile(handle.get()) : std::nullopt;
-    if (!bytes || bytes->size() % before.Cluster != 0 || *bytes == old.Bytes) return false;
-    return bytes->size() > foreseen || !EndsAsWritten(*bytes, encoding);
+    if (!bytes || bytes->size() % before.Cluster != 0) return false;
+    const auto isWhole = [&] {
+        return EntryLines(entry).IsWholeRewrite(ComparedLines(old.Bytes), ComparedLines(*bytes), hadEntry);
+    };
+    // The old bytes are left by a write that the system took as a change of nothing, and by a delete that found
+    // nothing; but also by a rewrite that put a new entry at the end and was cut off just before it.
+    if (*bytes == old.Bytes) return entry.Key && entry.Value && !isWhole();
+    return bytes->size() > foreseen || !EndsAsWritten(*bytes, encoding) || !isWhole();
 }
 
 /// Writes the old bytes over what the system left, which needs no more room than the cut file holds.
@@ -244,16 +361,17 @@ bool WriteProfileEntry(const ProfileEntry& entry) {
     const auto old = room ? ReadOldFile(path, room->Cluster) : std::nullopt;
     if (!old) return write();
     const Encoding encoding = EncodingOf(old->Bytes);
-    const auto present = entry.Key && entry.Value ? ReadEntry(path, entry.Section, *entry.Key) : std::nullopt;
-    // The system leaves the file alone when the entry has that value already.
-    const bool isUnchanged = present && *present == std::string_view(*entry.Value);
+    const auto present =
+        entry.Key && entry.Value ? ReadEntry(path.c_str(), entry.Section.c_str(), entry.Key->c_str()) : std::nullopt;
+    // The system leaves the file alone when the entry has that value already, and else writes it whole again.
+    const bool isUnchanged = present && HoldsValue(path, entry, present, old->Bytes, encoding);
     const uint64_t size = RewrittenSize(old->Bytes, encoding, AddedBytes(entry, present, encoding));
     if (!isUnchanged && RoundUp(size, room->Cluster) > room->Free + old->Allocated) {
         SetLastError(ERROR_DISK_FULL);
         return false;
     }
     if (!write()) return false;
-    if (!LooksCut(path, *room, *old, encoding, size)) return true;
+    if (!LooksCut(path, *room, *old, encoding, size, entry, present.has_value())) return true;
     PutBack(path, *old);
     SetLastError(ERROR_DISK_FULL);
     return false;

@@ -22,8 +22,10 @@ struct ProfileEntry {
 /// - they are not called, and the answer is false, when the volume cannot hold the file that they would write
 ///   (for a delete, the old file again);
 /// - when the volume is full once they have answered TRUE, with a file that ends on a cluster's edge and is longer
-///   than they were thought to write or ends inside a line, the old file is put back (a file that did not exist is
-///   removed again) and the answer is false.
+///   than they were thought to write, ends inside a line, or lacks a line of the old file that the entry keeps or the
+///   entry's new line, the old file is put back (a file that did not exist is removed again) and the answer is false.
+/// A write is taken as a change of nothing, which they leave undone, only when the entry holds the value as they keep
+/// it, quotes and all; any other they carry out as a rewrite, and it is measured as one.
 /// Sections that the system keeps in the registry, and files whose volume tells no free space, are written as the
 /// system does.
 bool WriteProfileEntry(const ProfileEntry& entry);

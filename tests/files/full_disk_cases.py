@@ -206,6 +206,39 @@ IN_PLACE_WRITERS = [
 def hard_linked(name):
     """The file and a second name of it."""
     return [(name, OLD_LINK if name.endswith(".lnk") else OLD_TEXT), ("twin-" + name, HardLink(name))]
+
+
+def cut_on_line_end(lines, entry, written, edge, end=b"\n", head=b"", widened=b""):
+    """An INI file of `lines`, whose rewrite by the system, with the line `entry` written as `written`, each line
+    ended by CR LF and each byte of `widened` as U+FFFD in UTF-8, runs past `edge` bytes by its last line alone: so a
+    rewrite cut there ends on a line end. The line "; " before the last two is lengthened to that end."""
+    def rewrite(line):
+        line = written if line == entry else line
+        return b"".join(b"\xef\xbf\xbd" if bytes([c]) == widened else bytes([c]) for c in line) + b"\r\n"
+    short = head + b"".join(rewrite(line) for line in lines[:-1])
+    pad = lines.index(b"; ")
+    lines = lines[:pad] + [b"; " + b"x" * (edge - len(short))] + lines[pad + 1:]
+    assert len(head + b"".join(rewrite(line) for line in lines[:-1])) == edge
+    return head + end.join(lines) + end
+
+
+def quoted_ini(entry, written, keys=222, head=b"", widened=b""):
+    """An LF-only file in which the system writes `entry` again as `written`, cut at its second page's edge."""
+    keys = [b"k%03d=%s" % (number, b"v" * 29) for number in range(keys)]
+    return cut_on_line_end([b"[first]", entry, *keys, b"; ", b"[last]", b"end=1"], entry, written, 8192, head=head,
+                           widened=widened)
+
+
+# The issue's file: 7,974 bytes, whose quotes a read takes away, and its twin with single quotes; a UTF-8 file whose
+# character the code page lacks, which an ANSI read gives as its likeness.
+QUOTED_INI = quoted_ini(b'quoted="abc"', b"quoted=abc")
+SINGLE_QUOTED_INI = quoted_ini(b"quoted='abc'", b"quoted=abc")
+OMEGA_INI = quoted_ini("omega=\u03a9".encode(), b"omega=O", head=b"\xef\xbb\xbf")
+# A UTF-8 file of 12,284 bytes with bytes that are not UTF-8, whose rewrite with a value 4 bytes longer is foreseen at
+# its three pages exactly and outgrows them by its last line.
+WIDENED_INI = cut_on_line_end([b"[sec]", b"; " + b"\xe9" * 8, *(b"k%04d=%s" % (n, b"v" * 40) for n in range(200)),
+                               b"; ", b"[last]", b"; " + b"y" * 12], b"k0001=" + b"v" * 40, b"k0001=" + b"w" * 44,
+                              12288, end=b"\r\n", head=b"\xef\xbb\xbf", widened=b"\xe9")
 FITS = b"f" * (40 << 10)
 
 def replaced(content, old, new):
@@ -256,8 +289,16 @@ ROWS = [
            ('IniWritePvt("sec", "key9", "hello", "K:keep.ini")', "0 0"),
            ('IniDeletePvt("sec", "k0001", "K:\\lf.ini")', "0 0"),
            ('IniWritePvt("sec", "k0001", StrFill("w", 50), "K:\\keep.ini")', "0 0"),
-           ('IniWritePvt("sec", "k0001", StrFill("w", 40), "K:\\bad.ini")', "0 0")],
-     {"keep.ini": OLD_INI, "lf.ini": LF_INI, "bad.ini": BAD_UTF8_INI}, FULL, None),
+           ('IniWritePvt("sec", "k0001", StrFill("w", 40), "K:\\bad.ini")', "0 0"),
+           # Values that a read gives as the written one, which the system writes again all the same (quotes taken
+           # away, a character turned into its likeness), and a rewrite foreseen to fill its pages that outgrows them:
+           # each rewrite, cut at a page's edge, would end on a line's end.
+           ('IniWritePvt("first", "quoted", "abc", "K:\\q.ini")', "0 0"),
+           ('IniWritePvt("first", "quoted", "abc", "K:\\single.ini")', "0 0"),
+           ('IniWritePvt("first", "omega", "O", "K:\\omega.ini")', "0 0"),
+           ('IniWritePvt("sec", "k0001", StrFill("w", 44), "K:\\widened.ini")', "0 0")],
+     {"keep.ini": OLD_INI, "lf.ini": LF_INI, "bad.ini": BAD_UTF8_INI, "q.ini": QUOTED_INI,
+      "single.ini": SINGLE_QUOTED_INI, "omega.ini": OMEGA_INI, "widened.ini": WIDENED_INI}, FULL, None),
     ("L", [('IniWritePvt("sec", "key9", StrFill("v", 20000), "L:\\keep.ini")', "0 0")], {"keep.ini": OLD_INI},
      NEARLY_FULL, None),
     # A copy that fits only into the old file's room is made over it, as before: the check of room lets it pass.

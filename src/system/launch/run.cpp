@@ -43,9 +43,9 @@ int32_t RunProgram(InterpreterContext& context, Text<Char> program, Text<Char> p
     if (wait < WaitMode::NoWait || wait > WaitMode::GetExitCode) return context.Fail(Error::BadWaitMode);
     const auto show = ShowCommandOf(display);
     if (!show) return context.Fail(Error::BadDisplayMode);
+    AnnounceLaunch(context, *show);
     if (!FitsLaunch(program, directory, logon)) return context.Fail(Error::LaunchFailed);
 
-    AnnounceLaunch(context, *show);
     const Launch launch = LaunchProgram<Char>(context, {program, parameters, directory, *show, logon});
     if (!launch.Started) return 0;
 
@@ -83,11 +83,11 @@ int32_t DoRunWithLogon(InterpreterContext& context, Text<wchar_t> program, Text<
 bool DoPrint(InterpreterContext& context, Text<char> file, Text<char> directory, DisplayMode display) {
     const auto show = ShowCommandOf(display);
     if (!show) return context.Fail(Error::BadDisplayMode);
+    AnnounceLaunch(context, *show);
     // What the shell answers for a file or a folder that it cannot find, as it may not be handed such names.
     if (!FitsLimit(file, kMaxPath)) return context.Fail(Error::ShellFileNotFound);
     if (!FitsLimit(directory, kMaxPath)) return context.Fail(Error::ShellPathNotFound);
 
-    AnnounceLaunch(context, *show);
     const HINSTANCE answer =
         ShellExecuteA(context.Host.HostWindow, "print", file.c_str(), nullptr, OrNull(directory), *show);
     if (ShellSucceeded(answer)) return true;
