@@ -32,11 +32,35 @@ Loop
 WScript.Echo total
 """
 
+# A script that keeps its state in a file writes a short text over it again and again.
+OVERWRITE = """
+For i = 1 To 2000
+    FilePut("state.txt", "state " : i)
+Next
+Echo(FileSize("state.txt"))
+"""
+
+OVERWRITE_VBS = """
+Set files = CreateObject("Scripting.FileSystemObject")
+For i = 1 To 2000
+    Set file = files.CreateTextFile("state.txt", True)
+    file.Write "state " & i
+    file.Close
+Next
+WScript.Echo files.GetFile("state.txt").Size
+"""
+
 BARE_COPY = 'DllCall("kernel32.dll", long:"CopyFileA", lpstr:"large", lpstr:"copy", long:0)'
 
 
 def large_file(folder, megabytes=256):
     (folder / "large").write_bytes(b"x" * (megabytes << 20))
+
+
+def large_and_old(folder):
+    """A file to copy, and an old file of the same size for the copy to replace."""
+    large_file(folder, 128)
+    (folder / "old").write_bytes(b"o" * (128 << 20))
 
 
 def many_files(folder, count):
@@ -51,6 +75,9 @@ def repeated(statement):
 def workloads():
     yield Versus("writing and reading 100,000 lines", LINES, LINES_VBS, headline=True)
     yield Ratio("FileCopy of 256 MB", 'FileCopy("large", "copy", 0)', BARE_COPY, limit=1.2, setup=large_file)
+    yield Versus("writing a short text over one file 2,000 times", OVERWRITE, OVERWRITE_VBS, limit=4)
+    yield Ratio("FileCopy of 128 MB onto an existing file, against onto a new name", 'FileCopy("large", "old", 0)',
+                'FileCopy("large", "new", 0)', limit=1.5, setup=large_and_old)
     yield Linear("FileGet", repeated('FileGet("large")'), 32, setup=large_file)
     yield Linear("FileItemize", repeated('FileItemize("*.txt")'), 20_000, setup=many_files)
     yield Linear("DirSize", repeated('DirSize(".", 0)'), 20_000, setup=many_files)

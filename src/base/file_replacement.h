@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "base/file_io.h"
 
@@ -24,8 +25,10 @@ class FileReplacement {
 public:
     /// `size` is that of the new content, where it is known beforehand; else the content is never written in place
     /// for want of room.
+    /// With `share`, the writer writes through the handle that Open gives, which is then opened with that sharing;
+    /// without, it writes to Name() by itself.
     explicit FileReplacement(Text<Char> target, ReplacedTraits traits = ReplacedTraits::Kept,
-                             std::optional<uint64_t> size = std::nullopt);
+                             std::optional<uint64_t> size = std::nullopt, std::optional<DWORD> share = std::nullopt);
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
     /// The new file goes, unless it has taken the target's place.
@@ -45,24 +48,38 @@ public:
     /// then measured for that size.
     bool Fits(uint64_t size);
 
-    /// The name that the content is written to, the new file or the target.
+    /// Whether an existing file is written over where it lies, which empties it first.
+    bool OverwritesInPlace() const { return overwrites_; }
+
+    /// The name that the content is written to, the new file or the target, for a writer that writes by name.
     Text<Char> Name() const { return InPlace() ? target_ : fresh_; }
 
-    /// Puts the new file in the target's place, once `written`, its handle if it is still open, is flushed and
-    /// closed. Always true for a target written in place. After a failure GetLastError tells why, and the target
-    /// is as it was.
+    /// For a writer given a sharing: the file that the content is written to, empty, to be handed to Commit. Called
+    /// once. After a failure GetLastError tells why.
+    OwnedHandle Open();
+
+    /// Puts the new file in the target's place in one step, once `written`, its handle if it is still open, is
+    /// complete; the old file's access list, where it has one of its own, goes with it, and with ReplacedTraits::Kept
+    /// its attributes and creation time too. Always true for a target written in place. After a failure
+    /// GetLastError tells why, and the target is as it was.
     bool Commit(OwnedHandle written = OwnedHandle());
 
 private:
     String<Char> target_;    // as the caller names it
     String<Char> replaced_;  // its full path, with its name spelt as in the folder
     String<Char> fresh_;
-    OwnedHandle guard_;  // the target, kept from other processes while the new file is written
+    OwnedHandle guard_;        // the target, kept from other processes while the new file is written
+    OwnedHandle created_;      // the target, where it is new and made at once
+    OwnedHandle freshHandle_;  // the new file, until Open hands it over
     ReplacedTraits traits_;
+    std::optional<DWORD> share_;
     DWORD attributes_ = 0;
-    FILETIME created_{};
+    FILETIME createdTime_{};
+    std::vector<BYTE> accessList_;  // the old file's, where it has one of its own
+    bool marked_ = false;           // the new file goes when its last handle is closed
     bool committed_ = false;
     bool fits_ = true;
+    bool overwrites_ = false;
 };
 
 }  // namespace zor

@@ -25,9 +25,9 @@ namespace {
 /// No error is stored when the dump cannot be made; the answer says whether it was.
 bool WriteHeapToFile(const InterpreterContext& context, Text<char> path) {
     const auto bytes = context.Heap.Bytes();
-    FileReplacement<char> replacement(path, ReplacedTraits::Kept, bytes.size());
+    FileReplacement<char> replacement(path, ReplacedTraits::Kept, bytes.size(), 0);
     if (!replacement.Fits()) return false;
-    OwnedHandle file = OpenFileHandle(replacement.Name(), GENERIC_WRITE, 0, CREATE_ALWAYS);
+    OwnedHandle file = replacement.Open();
     return file && WriteFileBytes(file.get(), bytes.data(), bytes.size()) && replacement.Commit(std::move(file));
 }
 

@@ -178,11 +178,11 @@ std::optional<uint64_t> MeasureRows(InterpreterContext& context, Text<char> name
 size_t WriteRows(InterpreterContext& context, Text<char> name, const MyArray& array, size_t rowLength,
                  const RowFormat& format) {
     const auto size = MeasureRows(context, name, array, rowLength, format);
-    FileReplacement<char> replacement(name, ReplacedTraits::Kept, size);
+    FileReplacement<char> replacement(name, ReplacedTraits::Kept, size, context.Settings.WriteShareMode);
     // Where the file is written over in place, which empties it, rows that could not be measured are made into text
     // first, and written only once their length is known to fit.
     std::optional<std::string> made;
-    if (!size && replacement.InPlace() && IsPlainFile(name)) {
+    if (!size && replacement.OverwritesInPlace()) {
         made.emplace();
         const bool complete = ForEachBlock(context, array, rowLength, format, [&](std::string_view block) {
             *made += block;
@@ -192,8 +192,8 @@ size_t WriteRows(InterpreterContext& context, Text<char> name, const MyArray& ar
         if (!replacement.Fits(made->size())) return context.Fail(Error::ErrorWritingFile);
     }
     if (!replacement.Fits()) return context.Fail(Error::ErrorWritingFile);
-    OwnedHandle file = Open(context, replacement.Name(), GENERIC_WRITE, context.Settings.WriteShareMode, CREATE_ALWAYS);
-    if (!file) return 0;
+    OwnedHandle file = replacement.Open();
+    if (!file) return context.Fail(Error::ErrorOpeningFile);
 
     size_t written = 0;
     const auto write = [&](std::string_view block) -> bool {

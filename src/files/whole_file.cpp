@@ -83,10 +83,9 @@ template <typename Char>
 size_t DoFilePut(InterpreterContext& context, Text<wchar_t> name, Text<Char> text) {
     const size_t markSize = kIsWide<Char> ? sizeof kByteOrderMark : 0;
     const size_t size = markSize + text.size() * sizeof(Char);
-    FileReplacement<wchar_t> replacement(name, ReplacedTraits::Kept, size);
+    FileReplacement<wchar_t> replacement(name, ReplacedTraits::Kept, size, context.Settings.WriteShareMode);
     if (!replacement.Fits()) return context.Fail(Error::ErrorWritingFile);
-    OwnedHandle file =
-        OpenWithoutSystemBox(replacement.Name(), GENERIC_WRITE, context.Settings.WriteShareMode, CREATE_ALWAYS);
+    OwnedHandle file = replacement.Open();
     if (!file) return context.Fail(Error::ErrorOpeningFile);
 
     const bool marked = markSize == 0 || WriteFileBytes(file.get(), &kByteOrderMark, markSize);

@@ -69,10 +69,11 @@ int32_t DoBinaryRead(InterpreterContext& context, BinarySlot& buffer, Text<Char>
 
 template <typename Char>
 int32_t DoBinaryWrite(InterpreterContext& context, BinarySlot& buffer, Text<Char> name) {
-    FileReplacement<Char> replacement(name, ReplacedTraits::Kept, buffer.Contents().size());
+    FileReplacement<Char> replacement(name, ReplacedTraits::Kept, buffer.Contents().size(),
+                                      context.Settings.WriteShareMode);
     if (!replacement.Fits()) return context.Fail(Error::BinaryWriteFailed);
-    OwnedHandle file = OpenBinaryFile(context, replacement.Name(), GENERIC_WRITE, CREATE_ALWAYS);
-    if (!file) return 0;
+    OwnedHandle file = replacement.Open();
+    if (!file) return context.Fail(Error::FileOpenFailed);
     const int32_t written = Write(context, file.get(), buffer.Contents());
     if (!context.Failed() && !replacement.Commit(std::move(file))) return context.Fail(Error::BinaryWriteFailed);
     return written;

@@ -42,9 +42,9 @@ size_t DoIconExtract(InterpreterContext& context, Text<char> program, Text<char>
     const std::string content = IcoFileOf(groups, group);
     if (context.Failed()) return 0;
 
-    FileReplacement<char> replacement(icoName, ReplacedTraits::Kept, content.size());
+    FileReplacement<char> replacement(icoName, ReplacedTraits::Kept, content.size(), 0);
     if (!replacement.Fits()) return context.Fail(Error::IcoFileWriteFailed);
-    OwnedHandle file = OpenFileHandle(replacement.Name(), GENERIC_WRITE, 0, CREATE_ALWAYS);
+    OwnedHandle file = replacement.Open();
     if (!file) return context.Fail(Error::IcoFileOpenFailed);
     if (!WriteFileChars<char>(file.get(), content) || !replacement.Commit(std::move(file)))
         return context.Fail(Error::IcoFileWriteFailed);

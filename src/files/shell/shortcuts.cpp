@@ -103,9 +103,9 @@ bool SaveLink(IShellLinkA& link, IPersistFile& file, const std::wstring& path, b
         DiscardFile<wchar_t>(path);
         return false;
     }
-    FileReplacement<wchar_t> replacement(path, ReplacedTraits::Kept, bytes->size());
+    FileReplacement<wchar_t> replacement(path, ReplacedTraits::Kept, bytes->size(), 0);
     if (!replacement.Fits()) return false;
-    OwnedHandle written = OpenFileHandle(replacement.Name(), GENERIC_WRITE, 0, CREATE_ALWAYS);
+    OwnedHandle written = replacement.Open();
     return written && WriteFileChars<char>(written.get(), *bytes) && replacement.Commit(std::move(written));
 }
 
