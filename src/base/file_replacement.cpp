@@ -461,9 +461,14 @@ bool Swap(OwnedHandle& written, bool& marked, Text<Char> fresh, Text<Char> repla
         return SwapThroughAside(fresh, replaced);
     }
     if (written) {
-        if (marked && !MarkForDeletion(written.get(), false)) return false;
+        // Unmarked, the new file is no longer the system's to remove, but the destructor's again.
+        const bool wasMarked = marked;
+        if (wasMarked) {
+            if (!MarkForDeletion(written.get(), false)) return false;
+            marked = false;
+        }
         if (const auto renamed = RenameReplacing(written.get(), Convert<wchar_t, Char>(replaced))) {
-            if (!*renamed && marked) {
+            if (!*renamed && wasMarked) {
                 const DWORD error = GetLastError();
                 marked = MarkForDeletion(written.get(), true);
                 SetLastError(error);
