@@ -191,7 +191,10 @@ bool AppendFile(InterpreterContext& context, Text<Char> source, Text<Char> targe
     if (!to) return context.Fail(Error::AppendTargetNotOpened);
 
     const auto oldEnd = SeekFileHandle(to.get(), 0, FILE_END);
-    if (CopyStream(from.get(), to.get()) == StreamResult::Done) return true;
+    // The name must lead to the file that was written, asked while it is still held so that no other writer can have
+    // added to it: a volume that went away meanwhile took the appended bytes with it.
+    const auto appended = [&] { return HoldsFileOfSize(target, GetFileSizeByHandle(to.get())); };
+    if (CopyStream(from.get(), to.get()) == StreamResult::Done && appended()) return true;
     if (oldEnd && SeekFileHandle(to.get(), static_cast<int64_t>(*oldEnd))) SetEndOfFile(to.get());
     return context.Fail(Error::FileAppendFailed);
 }

@@ -110,6 +110,7 @@ def cases():
     yield vanishing_volume("B", 'FileMove("source.bin", "B:\\keep.bin", 0)', "0 1003", "keep.bin", OLD_TARGET)
     # A copy asks nothing of the target's drive, so its volume is mounted within drive C:.
     yield vanishing_volume(None, 'FileCopy("source.bin", "inner\\copy.bin", 0)', "0 1008", "copy.bin")
+    yield vanishing_volume(None, 'FileAppend("source.bin", "inner\\log.bin")', "0 1014", "log.bin", OLD_TARGET)
     # DirRename takes files too, also to another volume within the drive, which the system's own move copies to.
     # Windows 98 mounts no volume within a drive, and there the move is left to the system.
     yield vanishing_volume(None, 'DirRename("source.bin", "inner\\moved.bin")', "0 1025", "moved.bin", tags=())
