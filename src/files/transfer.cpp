@@ -192,8 +192,10 @@ bool AppendFile(InterpreterContext& context, Text<Char> source, Text<Char> targe
 
     const auto oldEnd = SeekFileHandle(to.get(), 0, FILE_END);
     // The name must lead to the file that was written, asked while it is still held so that no other writer can have
-    // added to it: a volume that went away meanwhile took the appended bytes with it.
-    const auto appended = [&] { return HoldsFileOfSize(target, GetFileSizeByHandle(to.get())); };
+    // added to it: a volume that went away meanwhile took the appended bytes with it. A device keeps nothing.
+    const auto appended = [&] {
+        return GetFileType(to.get()) != FILE_TYPE_DISK || HoldsFileOfSize(target, GetFileSizeByHandle(to.get()));
+    };
     if (CopyStream(from.get(), to.get()) == StreamResult::Done && appended()) return true;
     if (oldEnd && SeekFileHandle(to.get(), static_cast<int64_t>(*oldEnd))) SetEndOfFile(to.get());
     return context.Fail(Error::FileAppendFailed);
