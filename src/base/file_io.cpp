@@ -19,12 +19,20 @@ std::optional<DWORD> IfValid(DWORD attributes) {
     return attributes;
 }
 
+/// Asked of a handle that reads nothing, which follows a link to its file, as a writer does, and which the sharing of
+/// another handle, the caller's own too, does not keep out; else of the folder's entry.
 template <typename Char>
 std::optional<uint64_t> SizeInFolder(Text<Char> name) {
     using Query = BOOL WINAPI(const Char*, GET_FILEEX_INFO_LEVELS, void*);
     static auto* const query =
         SystemFunction<Query>("KERNEL32.DLL", ForChar<Char>("GetFileAttributesExA", "GetFileAttributesExW"));
     if (!FitsFileFunctions<Char>(name)) return std::nullopt;
+    const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | (Platform.IsWinNT ? FILE_SHARE_DELETE : 0);
+    if (const OwnedHandle file = OpenFileHandle(name, 0, shareAll, OPEN_EXISTING)) {
+        if (GetFileType(file.get()) == FILE_TYPE_DISK) {
+            if (const auto size = GetFileSizeByHandle(file.get())) return size;
+        }
+    }
     // The first Windows 95 tells a size only to whoever opens the file.
     if (!query) return GetFileSizeByName(name);
     WIN32_FILE_ATTRIBUTE_DATA entry;

@@ -69,7 +69,8 @@ std::optional<uint64_t> GetFileSizeByName(const Name& name) {
     return file ? GetFileSizeByHandle(file.get()) : std::nullopt;
 }
 
-/// As the folder tells it, without opening the file; nothing for a name that holds no file, or a folder.
+/// The size of the file that the name leads to, through a link too, which another process holding the file open does
+/// not keep from being told; nothing for a name that holds no file, or a folder.
 std::optional<uint64_t> GetFileSizeByEntry(Text<char> name);
 std::optional<uint64_t> GetFileSizeByEntry(Text<wchar_t> name);
 
