@@ -413,9 +413,25 @@ String<Char> CreateMarkedFile(View<Char> folder, View<Char> replaced, DWORD acce
     return name;
 }
 
+/// Whether this process replaces a file in the folder for the first time, as far as it remembers the last few folders.
+/// Races between threads cost at most one more look.
+template <typename Char>
+bool FirstReplacementIn(View<Char> folder) {
+    static std::atomic<uint32_t> seen[16] = {};
+    static std::atomic<uint32_t> next = 0;
+    const uint32_t number = NumberOf(folder) | 1;  // never 0, which marks a place still empty
+    for (const auto& place : seen) {
+        if (place.load(std::memory_order_relaxed) == number) return false;
+    }
+    seen[next++ % std::size(seen)].store(number, std::memory_order_relaxed);
+    return true;
+}
+
 /// Removes the new files that writers killed on the way left in the folder. A file that a live writer holds open
-/// cannot be removed and stays. Only the writers that hand the new file to another writer by its name leave any,
-/// and only they look: a look through a large folder costs milliseconds, far less than such a write.
+/// cannot be removed and stays. A look through a large folder costs milliseconds: the writers that hand the new file
+/// to another writer by its name, whose copies a kill leaves, look each time, far less than such a write costs; the
+/// others, whose copies the system removes, look once in each folder while the process lives, so that what the first
+/// kind left goes with the next run that writes a file there.
 template <typename Char>
 void RemoveLeftovers(View<Char> folder) {
     String<Char> mask(folder);
@@ -551,14 +567,15 @@ FileReplacement<Char>::FileReplacement(Text<Char> target, ReplacedTraits traits,
     guard_ = OpenFileHandle(target, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
     if (!guard_) return;
     // A new file that the writer writes through its handle is removed by the system should the process die before
-    // it takes the old one's place; one written by name cannot be so marked, and is left for the next writer by name
-    // in the folder to remove. The set-aside swap off the NT family keeps the old file under such a name for a while,
+    // it takes the old one's place; one written by name cannot be so marked, and is left for the next replacement in
+    // the folder to remove. The set-aside swap off the NT family keeps the old file under such a name for a while,
     // and none is removed there.
     const DWORD access = GENERIC_WRITE | DELETE | (accessList.empty() ? 0 : WRITE_DAC | READ_CONTROL);
-    if (share && Platform.IsWinNT) {
+    const bool throughHandle = share && Platform.IsWinNT;
+    if (Platform.IsWinNT && (!throughHandle || FirstReplacementIn<Char>(folder))) RemoveLeftovers<Char>(folder);
+    if (throughHandle) {
         fresh_ = CreateMarkedFile<Char>(folder, *name, access, freshHandle_, marked_);
     } else {
-        if (Platform.IsWinNT) RemoveLeftovers<Char>(folder);
         fresh_ = CreateFreshFile<Char>(folder);
     }
     if (fresh_.empty()) {

@@ -32,13 +32,13 @@ def processes_of(prefix, script):
             yield int(entry.name)
 
 
-def kill_writers(prefix, stop):
+def kill_writers(prefix, stop, script=b"writer.qrt"):
     """Kills each writer that starts, at a random moment of its loop of writes, until `stop` is set. The moments are
     spread over the first half second of writing, in which each write takes some milliseconds and most of the time
     goes to the swap."""
     deadline = time.monotonic() + 120
     while not stop.is_set() and time.monotonic() < deadline:
-        writers = list(processes_of(prefix, b"writer.qrt"))
+        writers = list(processes_of(prefix, script))
         if not writers:
             time.sleep(0.01)
             continue
@@ -48,7 +48,7 @@ def kill_writers(prefix, stop):
                 os.kill(writer, signal.SIGKILL)
             except ProcessLookupError:
                 pass
-        while not stop.is_set() and any(True for _ in processes_of(prefix, b"writer.qrt")):
+        while not stop.is_set() and any(True for _ in processes_of(prefix, script)):
             time.sleep(0.01)
 
 
@@ -111,6 +111,49 @@ def kill_case():
                 files={"writer.qrt": WRITER}, setup=setup, check=check, teardown=teardown, tags={"only-x64"})
 
 
+# A copy over a file is made beside it by name, which the system cannot be told to remove should the copier die: a
+# kill during the copy leaves it, until the next run that writes over a file in that folder.
+COPY_SIZE = 32 << 20
+COPY_KILL_SCRIPT = f"""
+FilePut("source.txt", StrFill("{NEW}", {COPY_SIZE}))
+FilePut("target.txt", StrFill("{OLD}", {COPY_SIZE}))
+; Until a kill has come during a copy, which most do.
+rounds = 0
+While rounds < 10 && ItemCount(FileItemize("*.tmp"), @TAB) == 0
+    rounds = rounds + 1
+    RunShell(Environment("ZOR_BIN") : "zor.exe", "copier.qrt", "", @HIDDEN, @WAIT)
+EndWhile
+Echo("copies left by the kills " : (ItemCount(FileItemize("*.tmp"), @TAB) > 0))
+Echo("target whole " : (FileSize("target.txt") == {COPY_SIZE}))
+RunShell(Environment("ZOR_BIN") : "zor.exe", "putter.qrt", "", @HIDDEN, @WAIT)
+Echo("left after the next run [" : FileItemize("*.tmp") : "]")
+"""
+
+COPIER = """
+For i = 1 To 1000
+    FileCopy("source.txt", "target.txt", 0)
+Next
+"""
+
+
+def copy_kill_case():
+    stops = {}
+
+    def setup(work):
+        stops[work] = WATCHERS.Event()
+        WATCHERS.Process(target=kill_writers, args=(work.parents[3], stops[work], b"copier.qrt"), daemon=True).start()
+
+    def teardown(work):
+        if work in stops:
+            stops.pop(work).set()
+
+    return Case("a FileCopy over a file killed at random moments leaves its copy beside the file only until the next "
+                "run writes over a file there", COPY_KILL_SCRIPT,
+                ["copies left by the kills 1", "target whole 1", "left after the next run []"],
+                files={"copier.qrt": COPIER, "putter.qrt": 'FilePut("target.txt", "new")\n'}, setup=setup,
+                teardown=teardown, tags={"only-x64"})
+
+
 WRITES = 300
 TEXT_SIZE = 200_000
 
@@ -166,4 +209,5 @@ def race_case():
 
 def cases():
     yield kill_case()
+    yield copy_kill_case()
     yield race_case()
