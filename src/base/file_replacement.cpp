@@ -36,26 +36,19 @@ bool NeedsOldRoom(std::optional<uint64_t> size, std::optional<uint64_t> free, ui
     return free && needed > *free && needed <= *free + RoomFor(oldSize);
 }
 
-/// What the folder holds of the file: its name as spelt there, and its size.
+/// The spelling that the folder has for the file's name.
 template <typename Char>
-struct FolderEntry {
-    String<Char> Name;
-    uint64_t Size;
-};
-
-template <typename Char>
-std::optional<FolderEntry<Char>> FindEntry(Text<Char> path) {
+std::optional<String<Char>> StoredName(Text<Char> path) {
     if constexpr (kIsWide<Char>) {
         if (!Platform.IsWinNT) {
-            const auto entry = FindEntry<char>(ToAnsi(path));
-            if (!entry) return std::nullopt;
-            return FolderEntry<Char>{ToWide(entry->Name), entry->Size};
+            const auto name = StoredName<char>(ToAnsi(path));
+            return name ? std::optional(ToWide(*name)) : std::nullopt;
         }
     }
     TypeForChar<Char, WIN32_FIND_DATAA, WIN32_FIND_DATAW> found;
     const OwnedFind search(ForChar<Char>(FindFirstFileA, FindFirstFileW)(path.c_str(), &found));
     if (!search) return std::nullopt;
-    return FolderEntry<Char>{String<Char>(found.cFileName), uint64_t{found.nFileSizeHigh} << 32 | found.nFileSizeLow};
+    return String<Char>(found.cFileName);
 }
 
 /// The system's path of an open file or folder, with its drive or share and every link on the way resolved, and
@@ -102,10 +95,7 @@ std::optional<String<Char>> NameInFolder(HANDLE file, const String<Char>& full, 
     }
     const String<Char> reached = WithoutLongPrefix(FinalPath<Char>(file));
     const View<Char> given = View<Char>(full).substr(folder.size());
-    if (reached.empty()) {
-        const auto entry = FindEntry<Char>(full);
-        return entry ? std::optional(entry->Name) : std::nullopt;
-    }
+    if (reached.empty()) return StoredName<Char>(full);
     if (const String<Char> plain = WithoutLongPrefix(full); EqualNoCase<Char>(reached, plain))
         return reached.substr(reached.size() - given.size());
 
@@ -122,8 +112,8 @@ std::optional<String<Char>> NameInFolder(HANDLE file, const String<Char>& full, 
     String<Char> name = reached.substr(expected.size());
     if (EqualNoCase<Char>(name, given)) return name;
     // A short name of the file's own, which its entry in the folder tells from a link of another name.
-    const auto entry = FindEntry<Char>(full);
-    if (!entry || !EqualNoCase<Char>(entry->Name, name)) return std::nullopt;
+    const auto stored = StoredName<Char>(full);
+    if (!stored || !EqualNoCase<Char>(*stored, name)) return std::nullopt;
     return name;
 }
 
@@ -239,9 +229,7 @@ bool FitsInPlace(Text<Char> target, std::optional<uint64_t> size,
     } else if (!folder.empty()) {
         free = FreeBytesOf<Char>(folder);
     }
-    if (!oldSize) {
-        if (const auto entry = FindEntry<Char>(full)) oldSize = entry->Size;
-    }
+    if (!oldSize) oldSize = GetFileSizeByEntry(target);
     return !free || RoomFor(*size) <= *free + RoomFor(oldSize.value_or(0));
 }
 

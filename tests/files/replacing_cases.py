@@ -32,7 +32,7 @@ def processes_of(prefix, script):
             yield int(entry.name)
 
 
-def kill_writers(prefix, stop, script=b"writer.qrt"):
+def kill_writers(prefix, stop, script):
     """Kills each writer that starts, at a random moment of its loop of writes, until `stop` is set. The moments are
     spread over the first half second of writing, in which each write takes some milliseconds and most of the time
     goes to the swap."""
@@ -90,16 +90,24 @@ Next
 """
 
 
-def kill_case():
+def killer(script):
+    """The setup and the teardown of a case whose prefix has a killer of its own for the processes that run `script`:
+    the same case runs in the prefix of each variant."""
     stops = {}
 
     def setup(work):
         stops[work] = WATCHERS.Event()
-        WATCHERS.Process(target=kill_writers, args=(work.parents[3], stops[work]), daemon=True).start()
+        WATCHERS.Process(target=kill_writers, args=(work.parents[3], stops[work], script), daemon=True).start()
 
     def teardown(work):
         if work in stops:
             stops.pop(work).set()
+
+    return setup, teardown
+
+
+def kill_case():
+    setup, teardown = killer(b"writer.qrt")
 
     def check(work, _):
         left = sorted(path.name for path in work.iterdir() if path.name not in {"writer.qrt", "target.txt"})
@@ -137,16 +145,7 @@ Next
 
 
 def copy_kill_case():
-    stops = {}
-
-    def setup(work):
-        stops[work] = WATCHERS.Event()
-        WATCHERS.Process(target=kill_writers, args=(work.parents[3], stops[work], b"copier.qrt"), daemon=True).start()
-
-    def teardown(work):
-        if work in stops:
-            stops.pop(work).set()
-
+    setup, teardown = killer(b"copier.qrt")
     return Case("a FileCopy over a file killed at random moments leaves its copy beside the file only until the next "
                 "run writes over a file there", COPY_KILL_SCRIPT,
                 ["copies left by the kills 1", "target whole 1", "left after the next run []"],
