@@ -39,6 +39,7 @@ BLOCKS = {
         setup=desktop_links, check=link_made, teardown=desktop_links),
     ("system.md", 'RegSetDword(@REGCURRENT, "Software\\Example[Count]", 3)'): {},
     ("windows.md", 'Run("notepad.exe", "")'): {},
+    ("writing-an-extender.md", 'AddExtender("greeter.dll")'): dict(out=["Hello, world!"]),  # beside the test runner
 }
 
 
