@@ -27,6 +27,7 @@ to the moment and is not listed here.
 `scripts/error-page` makes this page from the message lists of the source, so it is not edited by hand.
 """
 
+SHORT = 40  # a section of more messages than this is divided by hundreds
 SECTIONS = [
     ("Minor errors", 1000, 2000, "1000 to 2000"),
     ("Moderate errors", 2001, 3000, "2001 to 3000"),
@@ -77,12 +78,12 @@ def page():
     for title, first, last, numbers in SECTIONS:
         own = {number: text for number, text in messages.items() if first <= number <= last}
         parts.append(f"## {title}: {numbers}\n")
-        hundreds = sorted({number // 100 for number in own})
-        for hundred in hundreds if len(hundreds) > 1 else []:
-            parts.append(f"### {hundred * 100} to {min(hundred * 100 + 99, last)}\n")
-            parts.append(table({number: text for number, text in own.items() if number // 100 == hundred}))
-        if len(hundreds) == 1:
+        if len(own) <= SHORT:
             parts.append(table(own))
+            continue
+        for hundred in sorted({number // 100 for number in own}):
+            parts.append(f"### {max(hundred * 100, first)} to {min(hundred * 100 + 99, last)}\n")
+            parts.append(table({number: text for number, text in own.items() if number // 100 == hundred}))
     early = table({number: text for number, text in messages.items() if number < 1000})
     parts.append(TAIL.format(early=early.rstrip("\n"), cancel=cell(messages[9999])))
     return "\n".join(parts)
