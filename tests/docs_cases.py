@@ -25,12 +25,14 @@ BLOCKS = {
         drive="window Pick some\nselect 101 0\nselect 101 2\nclick 1\n"),
     ("binary-buffers.md", 'b = BinaryAlloc(FileSize("page.txt") + 1000)'): dict(
         files={"page.txt": "The colour of the sky.\nColour and colour.\n"}, check=colours_replaced),
-    ("binary-buffers.md", 'length = DllCall("kernel32.dll", long:"lstrlenA", lpstr:"four")'): dict(out=["4 1.41421356"]),
+    ("binary-buffers.md", 'length = DllCall("kernel32.dll", long:"lstrlenA", lpstr:"four")'): dict(
+        out=["4 1.41421356"]),
     ("com.md", 'files = ObjectCreate("Scripting.FileSystemObject")'): dict(files={"a.txt": "12345", "b.txt": ""},
                                                                           out=["a.txt 5", "b.txt 0"]),
     ("dialog-format.md", 'AskFormat = "ZAZAROVA,6.1"'): dict(drive="window City\nkey 13\n"),
     ("errors-and-debugging.md", "#DefineFunction OnError(error)"): dict(out=["line 7: Attempt to divide by zero"]),
-    ("files.md", 'file = FileOpen("names.txt", "READ")'): dict(files={"names.txt": "Ada\nGrace\n"}, out=["Ada", "Grace"]),
+    ("files.md", 'file = FileOpen("names.txt", "READ")'): dict(files={"names.txt": "Ada\nGrace\n"},
+                                                            out=["Ada", "Grace"]),
     ("language.md", "#DefineFunction Greeting(name)"): dict(out=[f"{i}. Hello, world!" for i in (1, 2, 3)]),
     ("language.md", "n = 1"): dict(out=["one line", "a block"]),
     ("language.md", "n = 3"): dict(out=["9", "7"]),

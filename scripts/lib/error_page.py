@@ -42,10 +42,10 @@ these, and the script ends:
 
 {early}
 
-Cancel, in a box of the engine's own or in one that the script asks for, is 9999, "{cancel}": the number that
-`IntControl(72, ...)` handles and that a handler's array holds as its element 0. Unless a handler takes it, it
-ends the script without a report. The other numbers from 9000 up carry an `Exit`, or an error already reported, out of a function or a called
-file, and never reach a script.
+Cancel, in a box of the engine's own or in one that the script asks for, is 9999, "{cancel}":
+the number that `IntControl(72, ...)` handles and that a handler's array holds as its element 0. Unless a handler
+takes it, it ends the script without a report. The other numbers from 9000 up carry an `Exit`, or an error already
+reported, out of a function or a called file, and never reach a script.
 """
 
 
