@@ -3,6 +3,7 @@ import re
 import struct
 import subprocess
 
+import error_page
 from project import BUILD, ROOT, format_sources
 
 LAYERS = ["resources", "base", "engine", "interaction", "library", "files", "system", "native", "com", "dialogs",
@@ -93,17 +94,18 @@ def run_time_functions():
 
 def messages():
     """The 32-bit DLL's string table holds each text of src/resources/messages under its number, and no other."""
-    listed = {}
-    for path in sorted((ROOT / "src/resources/messages").glob("*.inc")):
-        for number, texts in re.findall(r'^(?:MESSAGE|LABEL|HINT)\((\d+), \w+, ((?:"(?:[^"\\]|\\.)*" *)+)\)$',
-                                        path.read_text(), re.M):
-            text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', texts))
-            listed[int(number)] = text.encode("latin-1").decode("unicode_escape")
+    listed = error_page.listed("MESSAGE", "LABEL", "HINT")
     table = string_table((BUILD / "x86/bin/QRCORE32.dll").read_bytes())
     faults = [f"{number} is not in the string table" for number in listed.keys() - table.keys()]
     faults += [f"{number} reads {table[number]!r}, not {text!r}" for number, text in listed.items()
                if number in table and table[number] != text]
     return faults + [f"{number} is in the string table but in no list" for number in table.keys() - listed.keys()]
+
+
+def error_messages():
+    """The page of error messages says what the message lists say."""
+    return [] if error_page.PAGE.read_text() == error_page.page() else [
+        f"{error_page.PAGE.relative_to(ROOT)} differs from the message lists: run scripts/error-page"]
 
 
 def sections(image):
@@ -176,4 +178,4 @@ def string_table(image):
 
 
 RESOURCE_DIRECTORY, RT_STRING, SUBDIRECTORY, ORDINAL = 2, 6, 0x80000000, 0x80000000
-ALL = [formatting, layering, documentation, examples, product, run_time_functions, messages]
+ALL = [formatting, layering, documentation, examples, product, run_time_functions, messages, error_messages]
