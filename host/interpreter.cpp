@@ -175,8 +175,9 @@ Outcome Interpreter::Run(std::string_view script, const std::string& path) {
 }
 
 Outcome Interpreter::Judge(bool started) const {
-    char line[kLongestText] = "", caption[kLongestText] = "";
+    char line[kLongestText] = "", caption[kLongestText] = "", reported[kLongestText] = "";
     Request(ZOR_GET_LOGGED, line, caption, kLongestText);
+    Request(ZOR_GET_REPORTED_ERROR, reported, nullptr, kLongestText);
     const int error = started ? static_cast<int>(Request(ZOR_GET_RUN_ERROR)) : 0;
     if (started && Request(ZOR_GET_RUN_RESULT) != 0) return {};
     if (error == ZOR_CODE_EXIT || error == ZOR_CODE_STOPPED || error == ZOR_CODE_TERMINATED ||
@@ -193,12 +194,23 @@ Outcome Interpreter::Judge(bool started) const {
     const bool carried = error == ZOR_CODE_FROM_CALL || error == ZOR_CODE_FROM_FUNCTION;
     if (carried && logMode && !loggedError && !Request(ZOR_GET_STOP_FLAG)) return {};
 
-    if (error > 0 && error < ZOR_CODE_EXIT)
-        return Failure(error, std::to_string(error) + ": " + ErrorText(error), line);
-    if (loggedError) return Failure(*loggedError, caption, line);
+    if (error > 0 && error < ZOR_CODE_EXIT) return Failure(error, Described(error), line);
+    // A control code stands for an error reported where it happened: in a called file, a function or an Execute,
+    // whose own box names no number.
+    if (*reported) return Headed(reported, line);
+    if (loggedError) return Headed(caption, line);
     return Failure(error, !started ? "The script could not be started"
                           : error  ? std::to_string(error) + ": The script failed"
                                    : "The script was stopped");
+}
+
+Outcome Interpreter::Headed(const char* heading, const char* line) const {
+    if (const int number = std::atoi(heading)) return Failure(number, Described(number), line);
+    return Failure(ErrorInCaption(heading).value_or(0), heading, line);
+}
+
+std::string Interpreter::Described(int number) const {
+    return std::to_string(number) + ": " + ErrorText(number);
 }
 
 std::string Interpreter::ErrorDetails() const {

@@ -55,6 +55,10 @@ private:
     Interpreter(Printer printer, const Options& options) : printer_(std::move(printer)), options_(options) {}
     bool Start();
     Outcome Judge(bool started) const;
+    /// The failure that a box's heading tells: "3062:  text" by its number, another such as
+    /// "User-Defined Error:  7001: text" as it is.
+    Outcome Headed(const char* heading, const char* line) const;
+    std::string Described(int number) const;  // "3062: Attempt to divide by zero"
     std::string ErrorText(int number) const;
     std::string ErrorDetails() const;
     static ZorEntry Callback;

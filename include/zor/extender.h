@@ -207,7 +207,10 @@ enum ZorRequest {
     ZOR_CLAIM = 51,
     ZOR_GET_STRUCTURE_STACK = 52,
     ZOR_IS_SCRIPT_FILE = 53,
-    ZOR_GET_ERROR_INFO = 54
+    ZOR_GET_ERROR_INFO = 54,
+    /* Copies the heading of the error report that ended the last run into text1, as request 25 does a caption:
+     * "3062:  Attempt to divide by zero", also when a called file, a function or an Execute made the report. */
+    ZOR_GET_REPORTED_ERROR = 55
 };
 
 typedef intptr_t __cdecl ZorDllServices(HGLOBAL context, int16_t request, void* text1, void* text2, intptr_t number1,

@@ -180,6 +180,8 @@ intptr_t Perform(ZorRequest code, const ServiceRequest& request) {
         case ZOR_IS_SCRIPT_FILE: return FindScriptFile(context, request.Int1()) ? request.Number1 : 0;
         case ZOR_GET_ERROR_INFO:
             return CopyOutUnlessEmpty(request.Pointer1, request.Number1, context.Errors.ExtraErrorInfo);
+        case ZOR_GET_REPORTED_ERROR:
+            return CopyOutUnlessEmpty(request.Pointer1, request.Number1, context.Errors.ReportedHeading);
         default: return 0;
     }
 }
@@ -191,7 +193,7 @@ intptr_t Perform(ZorRequest code, const ServiceRequest& request) {
 extern "C" intptr_t __cdecl DLLServices(HGLOBAL handle, int16_t code, void* text1, void* text2, intptr_t number1,
                                         intptr_t number2) {
     const LockedContext context(handle);
-    if (!context || !context->Variables || code < 0 || code > ZOR_GET_ERROR_INFO) return 0;
+    if (!context || !context->Variables || code < 0 || code > ZOR_GET_REPORTED_ERROR) return 0;
     if (code == ZOR_SET_ERROR) {
         context->ErrorNumber = static_cast<MessageId>(number1);
         return 1;

@@ -56,6 +56,8 @@ struct ErrorState {
     std::string UserErrorText;  // of the last extender error or ErrorEvent
     std::string ErrorLineText, ErrorMessageText;
     std::string LastLoggedText, LastLoggedCaption;
+    // The heading of the report that ended the run, which a carrier code stands for; the host may want to name it.
+    std::string ReportedHeading;
 };
 
 /// What happens on an error or a Cancel. The label modes and a function that says so act only once.

@@ -35,12 +35,20 @@ bool ReportError(InterpreterContext& context, std::string_view lineText, std::st
     errors.ErrorLineText = std::string(Cut(lineText, kMaxTextLength));
     errors.ErrorMessageText = std::string(Cut(heading, kMaxTextLength));
     const bool mayContinue = errors.Mode != ErrorMode::Cancel && severity != Severity::Fatal;
-    if (!context.Settings.LogMode) return RunErrorDialog(context, mayContinue) && mayContinue;
+    bool goOn = false;
+    if (!context.Settings.LogMode) {
+        goOn = RunErrorDialog(context, mayContinue) && mayContinue;
+    } else {
+        const UINT style = mayContinue ? MB_OKCANCEL | MB_ICONEXCLAMATION : MB_OK | MB_ICONHAND;
+        MessageBoxOrLog(context, context.Host.HostWindow, errors.ErrorLineText, errors.ErrorMessageText,
+                        style | MB_SETFOREGROUND);
+    }
+    if (!goOn) errors.ReportedHeading = errors.ErrorMessageText;
+    return goOn;
+}
 
-    const UINT style = mayContinue ? MB_OKCANCEL | MB_ICONEXCLAMATION : MB_OK | MB_ICONHAND;
-    MessageBoxOrLog(context, context.Host.HostWindow, errors.ErrorLineText, errors.ErrorMessageText,
-                    style | MB_SETFOREGROUND);
-    return false;
+std::string ErrorHeading(MessageId error) {
+    return IntToText(Number(error)) + ":  " + LoadText(error);
 }
 
 bool ShowErrorDialog(InterpreterContext& context, std::string_view lineText, MessageId error, Severity severity) {
@@ -49,7 +57,7 @@ bool ShowErrorDialog(InterpreterContext& context, std::string_view lineText, Mes
 
     // Script code can run while the dialog is up, and would clear the number.
     const MessageId pending = context.ErrorNumber;
-    const bool goOn = ReportError(context, lineText, IntToText(Number(error)) + ":  " + LoadText(error), severity);
+    const bool goOn = ReportError(context, lineText, ErrorHeading(error), severity);
     context.ErrorNumber = goOn ? Error::None : pending;
     return goOn;
 }

@@ -15,6 +15,9 @@ Failure FailWithHint(InterpreterContext& context, MessageId error, MessageId hin
 /// Notes a failed system call in the settings file and, if `explain`, in the additional information.
 void RecordApiError(InterpreterContext& context, DWORD code, std::string_view function, bool explain = true);
 
+/// What the error box shows above the line: "3062:  Attempt to divide by zero".
+std::string ErrorHeading(MessageId error);
+
 /// Reports an error, with `lineText` where the failing line is shown. True when the script may go on.
 bool ShowErrorDialog(InterpreterContext& context, std::string_view lineText, MessageId error, Severity severity);
 

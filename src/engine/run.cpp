@@ -108,19 +108,21 @@ bool RunHostScript(InterpreterContext& context, HWND window, HGLOBAL script, Zor
     const auto outerRun = context.ActiveRuns > 0 ? std::make_unique<Restore<RunState>>(context.Run) : nullptr;
     const auto outerScope = outerRun ? std::make_unique<Restore<ScopeState>>(context.Scope) : nullptr;
     const ScopeExit resumeOuter([&, host = context.Host, mode = context.Errors.Mode, error = context.ErrorNumber,
-                                 details = context.Errors.ExtraErrorInfo] {
+                                 details = context.Errors.ExtraErrorInfo, reported = context.Errors.ReportedHeading] {
         if (!outerRun) return;
         SetHostWindow(context, host.HostWindow);
         BindHost(context, host.Callback, host.Keywords.data());
         context.Errors.Mode = mode;
         context.ErrorNumber = error;
         context.Errors.ExtraErrorInfo = details;
+        context.Errors.ReportedHeading = reported;
     });
 
     SetHostWindow(context, window);
     context.Run.LastLine = {};
     // The last run's error has had its details, and a failure to load this script has none of them.
     context.Errors.ExtraErrorInfo.clear();
+    context.Errors.ReportedHeading.clear();
     const auto prepared = PrepareScript(context, script);
     if (!prepared || !context.Variables || !context.Heap.IsBound()) return false;
     BindHost(context, callback, keywords);

@@ -113,10 +113,14 @@ private:
             context_.Failed() && (!IsControlCode(error) || (IsCarrierCode(error) && error != Error::FromExtender));
         // A missing label does not count as the statement's failure, and is routed as usual.
         if (!reportable || error == Error::LabelNotFound || error == Error::BreakWithoutLoop) return outcome;
+        ErrorState& errors = context_.Errors;
         if (!ReportExecuteError(context_, LoadText(error))) {
-            context_.Errors.CarriedError = kUnknownCarriedError;
+            // A carrier code's error was reported already, where it happened, and that report names it.
+            if (!IsCarrierCode(error)) errors.ReportedHeading = ErrorHeading(error);
+            errors.CarriedError = kUnknownCarriedError;
             return context_.Fail(Error::FromCall);
         }
+        errors.ReportedHeading.clear();  // the error went by
         context_.ClearError();
         return GoOnAfterError(context_, line_);
     }

@@ -115,6 +115,31 @@ TEST_CASE("dll/console_host: the details of an error in a called file or in Exec
     }
 }
 
+TEST_CASE("dll/console_host: an error inside Execute, a called file or a function is named by number and message") {
+    const std::string kDivide = "error 3062: Attempt to divide by zero\r\n";
+    const ScratchFile called("C:\\c.qrt", "Execute Execute x = 1 / 0");
+    const char* const kFunction = "#DefineFunction F()\nx = 1 / 0\n#EndFunction\n";
+    const std::pair<std::string, std::string> kRuns[] = {
+        {"Execute x = 1 / 0", "(1): " + kDivide + "    Execute x = 1 / 0\r\n"},
+        {"Execute Execute x = 1 / 0", "(1): " + kDivide + "    Execute Execute x = 1 / 0\r\n"},
+        {"Call('c.qrt', '')", "(1): " + kDivide + "    Execute Execute x = 1 / 0\r\n"},
+        {std::string(kFunction) + "F()", "(4): " + kDivide + "    x = 1 / 0\r\n"},
+        {std::string(kFunction) + "Execute F()", "(4): " + kDivide + "    Execute F()\r\n"},
+        {"Execute ErrorEvent(-3, 7001, 'boom')",
+         "(1): error User-Defined Error:  7001: boom\r\n    Execute ErrorEvent(-3, 7001, 'boom')\r\n"},
+    };
+    for (const auto& [text, reported] : kRuns) {
+        const ScratchFile script("C:\\s.qrt", text);
+        CHECK(RunZor("s.qrt") == "1||C:\\s.qrt" + reported);
+    }
+
+    // Where the boxes are shown and cancelled, nothing is logged, and the error is still named.
+    for (const char* text : {"Execute Execute x = 1 / 0", "Call('c.qrt', '')"}) {
+        const ScratchFile script("C:\\s.qrt", text);
+        CHECK(RunZor("--dialogs s.qrt") == "1||C:\\s.qrt(1): " + kDivide);
+    }
+}
+
 TEST_CASE("dll/console_host: wrong usage and a missing script have status 2") {
     CHECK(RunZor("--dialogs").starts_with("2||usage"));
     CHECK(RunZor("missing.qrt") == "2||zor: cannot read C:\\missing.qrt\r\n");
@@ -124,7 +149,7 @@ TEST_CASE("dll/console_host: an error in a called file fails the run, also one w
     const ScratchFile script("C:\\s.qrt", "Call('b.qrt', '')\nEcho('after')");
     const std::pair<std::string, std::string> endings[] = {
         {"AddExtender('" + ProgramFolder() + "\\extender_ansi.dll')\nFailWith(-3, 'broken')", "broken"},
-        {"IntControl(38, 0, '', 0, 0)\nx = 1 / 0", "error 9013"}};
+        {"IntControl(38, 0, '', 0, 0)\nx = 1 / 0", "error 3062: Attempt to divide by zero"}};
     for (const auto& [called, reported] : endings) {
         const ScratchFile file("C:\\b.qrt", called);
         const std::string ran = RunZor("s.qrt");

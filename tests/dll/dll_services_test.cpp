@@ -3,6 +3,7 @@
 #include "engine/context.h"
 #include "engine/settings_store.h"
 #include "support/host_session.h"
+#include "support/scratch_file.h"
 #include "system/windows/placement.h"
 
 namespace {
@@ -193,4 +194,22 @@ TEST_CASE("dll/dll_services: the details of the error that a run reported, and n
     const zorhost::Outcome unstarted = ask.Run("#include 'C:\\missing.qrt'");
     CHECK(unstarted.ErrorNumber == 217);
     CHECK(unstarted.Details.empty());
+}
+
+TEST_CASE("dll/dll_services: the heading of the report that ended a run, also one made inside Execute") {
+    Services ask;
+    const auto reported = [&] {
+        return ask(ZOR_GET_REPORTED_ERROR, ask.Out, nullptr, sizeof ask.Out) ? ask.Text() : "";
+    };
+    CHECK(ask.Run("Execute Execute x = 1 / 0").ErrorNumber == 3062);
+    CHECK(ask(ZOR_GET_RUN_ERROR) == ZOR_CODE_FROM_CALL);
+    CHECK(reported() == "3062:  Attempt to divide by zero");
+    ask.Run("x = 1");
+    CHECK(reported().empty());
+
+    // None once the script went on past it.
+    const ScratchFile called("C:\\c.qrt", "x = 1 / 0");
+    CHECK(ask.Run("IntControl(87, 2, 0, 0, 0)\nExecute Call('C:\\c.qrt', '')\nEcho(1)\nExit").Succeeded);
+    CHECK(ask.Printed == "1|");
+    CHECK(reported().empty());
 }

@@ -79,6 +79,15 @@ TEST_CASE("dll/lifecycle: variables and functions outlast a run, open structures
     CHECK(session.Printed == "6|");
 }
 
+TEST_CASE("dll/lifecycle: a buffer of no text runs, also one that is only a UTF-16 mark or line ends") {
+    HostSession session;
+    for (const std::string_view script : {std::string_view(""), std::string_view("\xFF\xFE", 2),
+                                          std::string_view("\xFE\xFF", 2), std::string_view("\xFF\xFE\r\0\n\0", 6)}) {
+        const zorhost::Outcome outcome = session.Run(script);
+        CHECK_MESSAGE(outcome.Succeeded, outcome.Message);
+    }
+}
+
 TEST_CASE("dll/lifecycle: the host can run a script from inside another") {
     HostSession session;
     session.OnEcho = [&] {
