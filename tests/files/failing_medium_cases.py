@@ -15,9 +15,10 @@ def text_of(size):
     return (line * (size // len(line) + 1))[:size]
 
 
-# Past the 16 MB that one read asks for at most, and within it.
-LARGE, SMALL = text_of(20 << 20), text_of(256 << 10)
-LARGE_CUT, SMALL_CUT = 17 << 20, 128 << 10
+# A cut within the first read of the file, and one well behind the 16 MB that a read asks for at most: a read that
+# begins just before the cut fails at once, but one that begins well before it ends short without failing.
+LARGE, SMALL = text_of(28 << 20), text_of(256 << 10)
+LARGE_CUT, SMALL_CUT = 24 << 20, 128 << 10
 
 # Each statement prints its result and the error that it left.
 READS = [
@@ -45,12 +46,12 @@ def medium_case(name, script, expected, files, cut, work_files=None, error=0):
                 teardown=remove_medium)
 
 
-def reads_case(size, content, cut):
+def reads_case(label, content, cut):
     script = 'ErrorMode(@OFF)\nn = "medium\\big.txt"\nbuf = BinaryAlloc(FileSize(n) + 16)\n'
     for statement, _ in READS:
         *before, shown = statement.split(" ¶ ")
         script += "".join(line + "\n" for line in before) + f"Echo({shown})\n"
-    return medium_case(f"{size} cut at {cut >> 10} KB: " + ", ".join(s.split("(")[0].split("= ")[-1] for s, _ in READS),
+    return medium_case(f"{label}: " + ", ".join(s.split("(")[0].split("= ")[-1] for s, _ in READS),
                        script, [expected for _, expected in READS], {"big.txt": content}, cut,
                        {"whole.txt": content})
 
@@ -65,8 +66,8 @@ INI = b"[head]\r\nkey=start\r\n" + text_of(SMALL_CUT * 2) + b"\r\n[tail]\r\nkey=
 
 
 def cases():
-    yield reads_case("20 MB", LARGE, LARGE_CUT)
-    yield reads_case("256 KB", SMALL, SMALL_CUT)
+    yield reads_case("28 MB cut at 24 MB", LARGE, LARGE_CUT)
+    yield reads_case("256 KB cut at 128 KB", SMALL, SMALL_CUT)
     called = script_of(len(SMALL), 'Echo("the end of the called script")')
     yield medium_case("Call of a script", 'ErrorMode(@OFF)\nCall("medium\\called.wbt", "")\nEcho("after")\n',
                       [], {"called.wbt": called}, SMALL_CUT, error=111)
