@@ -8,6 +8,7 @@ from cases import Case
 
 MEDIUM = runpy.run_path(str(Path(__file__).with_name("failing_medium.py")))
 failing_medium, remove_medium = MEDIUM["failing_medium"], MEDIUM["remove_medium"]
+ICONS = runpy.run_path(str(Path(__file__).with_name("icons_cases.py")))
 
 
 def text_of(size):
@@ -65,6 +66,14 @@ def script_of(size, last):
 INI = b"[head]\r\nkey=start\r\n" + text_of(SMALL_CUT * 2) + b"\r\n[tail]\r\nkey=end\r\n"
 
 
+def program_cut_in_its_icon():
+    """A program whose resource tree reads well, but not the image that its icon group lists."""
+    image = ICONS["image"](128, 128, b"\x5a")
+    program = ICONS["pe"]((1, ICONS["IMAGE"], ICONS["ENGLISH"], image),
+                          (1, ICONS["GROUP"], ICONS["ENGLISH"], ICONS["group"]({1: image})))
+    return program, (program.index(image) + len(image) // 2) // 4096 * 4096
+
+
 def cases():
     yield reads_case("28 MB cut at 24 MB", LARGE, LARGE_CUT)
     yield reads_case("256 KB cut at 128 KB", SMALL, SMALL_CUT)
@@ -76,3 +85,7 @@ def cases():
     yield medium_case("IniReadPvt", 'Echo(IniReadPvt("head", "key", "none", "medium\\big.ini") : " " : LastError())\n'
                       'Echo(IniReadPvt("tail", "key", "none", "medium\\big.ini") : " " : LastError())\n',
                       ["start 0", "none 0"], {"big.ini": INI}, SMALL_CUT)
+    # The system maps the program to find its resources; a page that cannot be read there must not end the script.
+    program, cut = program_cut_in_its_icon()
+    yield medium_case("IconInfo of a program", 'ErrorMode(@OFF)\na = IconInfo("medium\\a.exe", 0)\n'
+                      'Echo(a[0, 0, 0] : " " : LastError())\n', ["0 0"], {"a.exe": program}, cut)
