@@ -4,8 +4,9 @@
 read-only on the folder `work / FOLDER` (on drive C:, seen as any other folder there) and cuts the image `cut` bytes
 into the file named first. The loop device is told of the new size, so that every read past the cut fails with an I/O
 error, while the start of that file, its size and the folder stay readable. `remove_medium(work)` takes it all away
-again; it can be called many times, and also after a setup that failed. Mounting needs root; where it is refused,
-setting up fails and says why. Shared by the cases of reads and copies that fail part way."""
+again; it can be called many times, and also after a setup that failed. `make_medium(folder, image, files, cut)` and
+`take_away(folder, image)` do the same for any folder and image. Mounting needs root; where it is refused, setting
+up fails and says why. Shared by the cases of reads and copies that fail part way, and by the fuzzer."""
 import os
 import shutil
 import subprocess
@@ -32,8 +33,7 @@ def devices_of(image):
     return [line.split(":", 1)[0] for line in listed.splitlines() if line]
 
 
-def remove_medium(work):
-    folder, image = work / FOLDER, image_of(work)
+def take_away(folder, image):
     while folder.is_mount():
         subprocess.run(["umount", "-l", str(folder)], capture_output=True)
     for device in devices_of(image):
@@ -64,11 +64,18 @@ def physical_range(path, start, end):
     return min(places), max(places)
 
 
+def remove_medium(work):
+    take_away(work / FOLDER, image_of(work))
+
+
 def failing_medium(work, files, cut):
     """`files` maps names to bytes; the first is cut `cut` bytes in (a multiple of 4096), which must lie behind every
     other file. Gives the folder."""
-    remove_medium(work)  # left by a run that was stopped half-way
-    folder, image = work / FOLDER, image_of(work)
+    return make_medium(work / FOLDER, image_of(work), files, cut)
+
+
+def make_medium(folder, image, files, cut):
+    take_away(folder, image)  # left by a run that was stopped half-way
     try:
         image.parent.mkdir(parents=True, exist_ok=True)
         size = PAD + sum(len(content) for content in files.values()) + (4 << 20)
@@ -76,7 +83,7 @@ def failing_medium(work, files, cut):
             made.truncate(size + size // 8)
         run("mkfs.ext4", "-q", "-F", "-b", str(BLOCK), "-O", "^has_journal", str(image))
         device = run("losetup", "-f", "--show", str(image)).strip()
-        folder.mkdir()
+        folder.mkdir(parents=True)
         run("mount", device, str(folder))
         (folder / "pad").write_bytes(b"\0" * PAD)
         for name, content in reversed(files.items()):  # the cut file last, behind the others
@@ -97,6 +104,6 @@ def failing_medium(work, files, cut):
             medium.truncate(where)
         run("losetup", "-c", device)
     except BaseException:
-        remove_medium(work)
+        take_away(folder, image)
         raise
     return folder
