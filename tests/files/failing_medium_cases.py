@@ -2,6 +2,7 @@
 fails. Each reader that expects the whole file fails with its own error and gives nothing of it; the ones that read
 up to a count within the readable start still do."""
 import runpy
+import struct
 from pathlib import Path
 
 from cases import Case
@@ -9,6 +10,7 @@ from cases import Case
 MEDIUM = runpy.run_path(str(Path(__file__).with_name("failing_medium.py")))
 failing_medium, remove_medium = MEDIUM["failing_medium"], MEDIUM["remove_medium"]
 ICONS = runpy.run_path(str(Path(__file__).with_name("icons_cases.py")))
+DIALOGS = runpy.run_path(str(Path(__file__).parents[1] / "dialogs" / "engine_cases.py"))
 
 
 def text_of(size):
@@ -37,13 +39,13 @@ READS = [
 ]
 
 
-def medium_case(name, script, expected, files, cut, work_files=None, error=0):
+def medium_case(name, script, expected, files, cut, work_files=None, error=0, drive=""):
     def setup(work):
         for file, content in (work_files or {}).items():
             (work / file).write_bytes(content)
         failing_medium(work, files, cut)
 
-    return Case(f"a medium that fails part way: {name}", script, expected, error=error, setup=setup,
+    return Case(f"a medium that fails part way: {name}", script, expected, error=error, drive=drive, setup=setup,
                 teardown=remove_medium)
 
 
@@ -74,6 +76,11 @@ def program_cut_in_its_icon():
     return program, (program.index(image) + len(image) // 2) // 4096 * 4096
 
 
+def bitmap(width, height):
+    return struct.pack("<2sI4xIIiiHH24x", b"BM", 54 + width * height * 3, 54, 40, width, height, 1, 24) + bytes(
+        [90]) * (width * height * 3)
+
+
 def cases():
     yield reads_case("28 MB cut at 24 MB", LARGE, LARGE_CUT)
     yield reads_case("256 KB cut at 128 KB", SMALL, SMALL_CUT)
@@ -85,6 +92,14 @@ def cases():
     yield medium_case("IniReadPvt", 'Echo(IniReadPvt("head", "key", "none", "medium\\big.ini") : " " : LastError())\n'
                       'Echo(IniReadPvt("tail", "key", "none", "medium\\big.ini") : " " : LastError())\n',
                       ["start 0", "none 0"], {"big.ini": INI}, SMALL_CUT)
+    # A list box of the file's lines shows none of them, but the notice.
+    yield medium_case("TextBox", 'TextBox("Cut", "medium\\big.txt")\n', ["Error opening/finding file:|"],
+                      {"big.txt": SMALL}, SMALL_CUT, drive="window Cut\nprint 101\nclick 1\n")
+    # The system maps a bitmap file to load it, as it does a program below; a page that cannot be read there must not
+    # end the script.
+    yield medium_case("a dialog's background bitmap",
+                      DIALOGS["define"](DIALOGS["OK"]) + 'dBackground = "medium\\big.bmp"\nDialog("d")\n', [],
+                      {"big.bmp": bitmap(1024, 512)}, 512 << 10, error=3945)
     # The system maps the program to find its resources; a page that cannot be read there must not end the script.
     program, cut = program_cut_in_its_icon()
     yield medium_case("IconInfo of a program", 'ErrorMode(@OFF)\na = IconInfo("medium\\a.exe", 0)\n'
