@@ -95,6 +95,8 @@ def cases():
     # A list box of the file's lines shows none of them, but the notice.
     yield medium_case("TextBox", 'TextBox("Cut", "medium\\big.txt")\n', ["Error opening/finding file:|"],
                       {"big.txt": SMALL}, SMALL_CUT, drive="window Cut\nprint 101\nclick 1\n")
+    yield medium_case("DialogBox of a template", 'DialogBox("Box", "medium\\box.txt")\n', [],
+                      {"box.txt": b"A box\r\n" + b" " * 12000 + b"\r\nits end\r\n"}, 4096, error=3090)
     # The system maps a bitmap file to load it, as it does a program below; a page that cannot be read there must not
     # end the script.
     yield medium_case("a dialog's background bitmap",
