@@ -42,7 +42,7 @@ String<Char> ReadText(InterpreterContext& context, HANDLE file) {
         return ConvertUnits<Char>(context, ReadUnits<char>(context, file, static_cast<size_t>(*size)));
 
     // Asked for what lies behind the mark, the read of a sound file ends where the file does.
-    const size_t bytes = static_cast<size_t>(*size) - sizeof kByteOrderMark;
+    const size_t bytes = static_cast<size_t>(std::max<uint64_t>(*size, sizeof kByteOrderMark)) - sizeof kByteOrderMark;
     std::wstring units = ReadUnits<wchar_t>(context, file, bytes);
     if (encoding == TextEncoding::Utf16BigEndian) std::ranges::transform(units, units.begin(), SwapBytes);
     return ConvertUnits<Char>(context, std::move(units));

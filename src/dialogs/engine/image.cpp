@@ -52,7 +52,7 @@ HPALETTE CreateBitmapPalette(std::span<const RGBQUAD> colors) {
 /// The system maps a bitmap file to load it, and a page that a failing medium cannot give there ends the process. A
 /// read of the whole file fails instead, and leaves its pages at hand for the mapping.
 bool ReadsToItsEnd(const std::string& path) {
-    const OwnedHandle file = OpenForReading(path);
+    const OwnedHandle file = OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
     const auto size = file ? GetFileSizeByHandle(file.get()) : std::nullopt;
     if (!size) return false;
     std::vector<char> block(64 << 10);
