@@ -28,6 +28,14 @@ Next
 """
 
 
+def large_file(folder, size):
+    (folder / "large.bin").write_bytes(b"x" * size)
+
+
+def binary_reads(size):
+    return f'b = BinaryAlloc({size})\nFor i = 1 To 10\n    BinaryRead(b, "large.bin")\nNext\n'
+
+
 # Wine brings zlib as a DLL, which gives the bare call.
 BARE_COMPRESS = """
 room = BinaryAlloc(4)
@@ -44,5 +52,6 @@ def workloads():
         ("BinaryChecksum", "For i = 0 To 2\n    BinaryChecksum(b, i)\nNext"),
     ]:
         yield Linear(f"{name} on 64 MB", on_text(statement), 64 << 20)
+    yield Linear("BinaryRead", binary_reads, 128 << 20, large_file)
     yield Linear("BinarySort of 200,000 records", sort_records, 200_000, write_records)
     yield Ratio("BinaryComp against zlib", COMPRESS, BARE_COMPRESS, 1.2, prelude=on_text("")(64 << 20))

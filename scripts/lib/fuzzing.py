@@ -1,9 +1,10 @@
 """Runs tests/fuzz/fuzzer.cpp in a prefix that has no drive for the real disk and no link out of itself, but for a
-small full volume of its own."""
+small full volume and a medium that fails to read of its own."""
 import contextlib
 import os
 import re
 import resource
+import runpy
 import shutil
 import struct
 import subprocess
@@ -103,6 +104,32 @@ class VolumeRefused(Exception):
     pass
 
 
+# A read-only volume linked in as drive G:, whose one file fails to read half-way, as a medium that has gone bad does:
+# the readers that expect the whole file meet a failure after a good start.
+MEDIUM_DRIVE = "g:"
+MEDIUM_FILE = b"".join(b"line %05d of a text on a failing medium\r\n" % number for number in range(12000))
+MEDIUM_CUT = 256 << 10
+MEDIUM = runpy.run_path(str(ROOT / "tests/files/failing_medium.py"))
+
+
+@contextlib.contextmanager
+def failing_volume(wine):
+    """Like full_volume, for the medium that fails to read."""
+    folder = BUILD / "fuzz-media" / wine.prefix.name
+    image, link = folder.with_suffix(".img"), wine.prefix / "dosdevices" / MEDIUM_DRIVE
+    try:
+        MEDIUM["make_medium"](folder, image, {"cut.txt": MEDIUM_FILE}, MEDIUM_CUT)
+    except RuntimeError as refusal:
+        raise VolumeRefused(str(refusal)) from refusal
+    try:
+        link.unlink(missing_ok=True)
+        link.symlink_to(folder)
+        yield
+    finally:
+        link.unlink(missing_ok=True)
+        MEDIUM["take_away"](folder, image)
+
+
 def volume_folder(wine):
     return BUILD / "fuzz-volumes" / wine.prefix.name
 
@@ -171,7 +198,7 @@ def fuzz(worker, programs, seed, first, batches, seconds, name="fuzz"):
         while first < end and (left := int(deadline - time.monotonic())) > 0:
             share = min(end - first, BATCHES_PER_PROCESS)
             try:
-                with full_volume(wine):
+                with full_volume(wine), failing_volume(wine):
                     status = wine.run([r"C:\fuzz\fuzzer.exe", seed, first, share, left], cwd=root / "work",
                                       preexec_fn=limit_memory, timeout=left + PATIENCE, **SILENT).returncode
             except subprocess.TimeoutExpired:

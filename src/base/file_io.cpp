@@ -65,13 +65,25 @@ std::optional<uint64_t> SeekFileHandle(HANDLE file, int64_t distance, DWORD meth
 
 std::optional<size_t> ReadFileBytes(HANDLE file, void* buffer, size_t size) {
     size_t total = 0;
-    DWORD read = 0;
-    do {
+    std::optional<bool> isDisk;
+    while (total < size) {
         const auto wanted = static_cast<DWORD>(std::min(size - total, kLargestTransfer));
+        DWORD read = 0;
         if (!ReadFile(file, static_cast<char*>(buffer) + total, wanted, &read, nullptr)) return std::nullopt;
         total += read;
-    } while (read == kLargestTransfer && total < size);
+        if (read == 0) break;
+        // A disk file whose medium fails part way answers a short read first and fails only at the next one; a pipe
+        // or a console gives what it holds now, and would wait for more.
+        if (read < wanted && !isDisk) isDisk = GetFileType(file) == FILE_TYPE_DISK;
+        if (read < wanted && !*isDisk) break;
+    }
     return total;
+}
+
+bool ReadFileExactly(HANDLE file, void* buffer, size_t size) {
+    const auto read = ReadFileBytes(file, buffer, size);
+    if (read && *read != size) SetLastError(ERROR_HANDLE_EOF);
+    return read == size;
 }
 
 bool WriteFileBytes(HANDLE file, const void* bytes, size_t size) {
@@ -99,7 +111,7 @@ std::optional<std::string> ReadWholeFile(HANDLE file) {
     if (!size) return std::nullopt;
     if (*size > INT32_MAX / 2) throw std::bad_alloc();
     std::string bytes(static_cast<size_t>(*size), '\0');
-    if (ReadFileBytes(file, bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
+    if (!ReadFileExactly(file, bytes.data(), bytes.size())) return std::nullopt;
     return bytes;
 }
 

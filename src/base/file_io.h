@@ -43,8 +43,13 @@ private:
 /// The new position. `method` is FILE_BEGIN, FILE_CURRENT or FILE_END.
 std::optional<uint64_t> SeekFileHandle(HANDLE file, int64_t distance, DWORD method = FILE_BEGIN);
 
-/// The number of bytes read, which is 0 at the end of the file.
+/// The number of bytes read: `size`, or fewer where the file ends first, or what a pipe or a console holds now; 0 at
+/// the end of the file. Nothing when a read fails, also after some bytes have come: a disk file is read on after a
+/// short read, so that a medium that fails part way is not taken for the end of the file.
 std::optional<size_t> ReadFileBytes(HANDLE file, void* buffer, size_t size);
+
+/// True only when all `size` bytes were read. A file that ends before them fails with ERROR_HANDLE_EOF.
+bool ReadFileExactly(HANDLE file, void* buffer, size_t size);
 
 /// True only when everything was written.
 bool WriteFileBytes(HANDLE file, const void* bytes, size_t size);

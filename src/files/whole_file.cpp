@@ -37,10 +37,12 @@ String<Char> ReadText(InterpreterContext& context, HANDLE file) {
     if (!size) return context.Fail(Error::ErrorReadingFile);
     if (*size > kLargestFile) return context.Fail(Error::OutOfStringMemory);
 
-    const auto bytes = static_cast<size_t>(*size);
     const TextEncoding encoding = ReadByteOrderMark(file);
-    if (encoding == TextEncoding::Ansi) return ConvertUnits<Char>(context, ReadUnits<char>(context, file, bytes));
+    if (encoding == TextEncoding::Ansi)
+        return ConvertUnits<Char>(context, ReadUnits<char>(context, file, static_cast<size_t>(*size)));
 
+    // Asked for what lies behind the mark, the read of a sound file ends where the file does.
+    const size_t bytes = static_cast<size_t>(std::max<uint64_t>(*size, sizeof kByteOrderMark)) - sizeof kByteOrderMark;
     std::wstring units = ReadUnits<wchar_t>(context, file, bytes);
     if (encoding == TextEncoding::Utf16BigEndian) std::ranges::transform(units, units.begin(), SwapBytes);
     return ConvertUnits<Char>(context, std::move(units));

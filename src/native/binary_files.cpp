@@ -34,8 +34,9 @@ bool Seek(InterpreterContext& context, HANDLE file, int64_t offset) {
     return SeekFileHandle(file, offset) || context.Fail(Error::BinarySeekFailed);
 }
 
+/// All `count` bytes, which the file's size promised: a file that ends before them, or fails, gives nothing.
 int32_t Read(InterpreterContext& context, HANDLE file, char* into, int64_t count) {
-    if (const auto read = ReadFileBytes(file, into, static_cast<size_t>(count))) return static_cast<int32_t>(*read);
+    if (ReadFileExactly(file, into, static_cast<size_t>(count))) return static_cast<int32_t>(count);
     return context.Fail(Error::BinaryReadFailed);
 }
 

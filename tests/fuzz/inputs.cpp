@@ -16,12 +16,13 @@
 // dialogs wait for a user in log mode too; the fuzzer's watchdog closes them, so those built-ins run as well.
 //
 // Every text that a generated call hands over is made of fixed pieces: repeated letters, backslashes, the
-// work folder C:\fuzz\work, the files of drive F: and the prelude's variables, never of mutated bytes. Wine lets
-// a path reach the real disk even without a drive, and the prefix shares the files of its system folders with
-// other prefixes, so no such text may name a place outside the work folder or drive F:, or in C:\windows. Drive F:
-// is a small volume of the fuzzer's own with only a few KB free, on which the writers fail for want of room; its
-// root folder and the text, INI and binary files on it are named now and then. The profile built-ins look for a
-// bare file name in the Windows folder, so they get short names with ".\" in front; a name on drive F:, and a
+// work folder C:\fuzz\work, the files of drives F: and G: and the prelude's variables, never of mutated bytes. Wine
+// lets a path reach the real disk even without a drive, and the prefix shares the files of its system folders with
+// other prefixes, so no such text may name a place outside the work folder or drives F: and G:, or in C:\windows.
+// Drive F: is a small volume of the fuzzer's own with only a few KB free, on which the writers fail for want of room;
+// its root folder and the text, INI and binary files on it are named now and then. Drive G: is a read-only medium of
+// its own whose one file fails to read past its start. The profile built-ins look for a bare file name in the Windows
+// folder, so they get short names with ".\" in front; a name on drive F: or G:, and a
 // name longer than any folder can hold, go as they are. IniWrite and IniDelete write the prefix's own win.ini,
 // and InstallFile puts a shared file in the system folder by itself: a new file there is the prefix's own, and no
 // generated name is that of a file which the prefix shares.
@@ -174,9 +175,11 @@ constexpr const char* kFileTexts[] = {R"("")",
                                       R"("F:\")",
                                       R"("F:\keep.txt")",
                                       R"("F:\keep.ini")",
-                                      R"("F:\keep.bin")"};
-// The last of these name the full volume's root folder and the files that scripts/lib/fuzzing.py puts on it.
-constexpr size_t kVolumeTexts = 4;
+                                      R"("F:\keep.bin")",
+                                      R"("G:\cut.txt")"};
+// The last of these name the full volume's root folder and the files that scripts/lib/fuzzing.py puts on it, and the
+// file on the medium that fails to read past its start.
+constexpr size_t kVolumeTexts = 5;
 
 std::span<const char* const> VolumeTexts() {
     return std::span(kFileTexts).last(kVolumeTexts);

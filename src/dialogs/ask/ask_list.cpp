@@ -85,6 +85,7 @@ private:
         if (question_.Source == ItemSource::List) {
             std::ranges::for_each(SplitForListBox<Char>(question_.Items, question_.Delimiter), add);
         } else if (!ForEachFileLine<Char>(context_, question_.Items, add)) {
+            SendMessageA(list, LB_RESETCONTENT, 0, 0);  // a file that fails part way shows none of its lines
             AddListItem<Char>(list, LITERAL(Char, "Error opening/finding file:"));
             AddListItem<Char>(list, {});
         }

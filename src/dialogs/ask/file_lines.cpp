@@ -15,14 +15,17 @@ size_t LongestLine(const InterpreterContext& context, HANDLE file) {
     return std::clamp(GetFileSize(file, nullptr), kSmallestBuffer, kLargestBuffer) - kRoomForLineEnd;
 }
 
-/// Splits the rest of a file at line feeds, keeping at most `limit` units of a line and no carriage return.
+/// Splits the rest of a file at line feeds, keeping at most `limit` units of a line and no carriage return. False when
+/// a read fails before the end of the file.
 template <typename Unit, typename Take>
-void SplitLines(HANDLE file, uint64_t limit, bool swapBytes, Take take) {
+bool SplitLines(HANDLE file, uint64_t limit, bool swapBytes, Take take) {
     std::vector<Unit> piece(0x8000);
     String<Unit> line;
-    for (DWORD bytes;
-         ReadFile(file, piece.data(), static_cast<DWORD>(piece.size() * sizeof(Unit)), &bytes, nullptr) && bytes > 0;) {
-        for (Unit unit : std::span(piece).first(bytes / sizeof(Unit))) {
+    for (;;) {
+        const auto bytes = ReadFileBytes(file, piece.data(), piece.size() * sizeof(Unit));
+        if (!bytes) return false;
+        if (*bytes == 0) break;
+        for (Unit unit : std::span(piece).first(*bytes / sizeof(Unit))) {
             if (swapBytes) unit = static_cast<Unit>(MAKEWORD(HIBYTE(unit), LOBYTE(unit)));
             if (unit == '\n') {
                 take(View<Unit>(line));
@@ -33,6 +36,7 @@ void SplitLines(HANDLE file, uint64_t limit, bool swapBytes, Take take) {
         }
     }
     if (!line.empty()) take(View<Unit>(line));
+    return true;
 }
 
 /// The byte-order mark that the file begins with, which is passed over; else 0.
@@ -58,14 +62,11 @@ bool ForEachFileLine(const InterpreterContext& context, Text<Char> path, const s
     const auto convert = [&](auto line) {
         take(String<Char>(Cut<Char>(Convert<Char>(line, context.Settings.ContextCodePage), longest)));
     };
-    if (const wchar_t mark = kIsWide<Char> ? TakeByteOrderMark(file.get()) : 0) {
-        SplitLines<wchar_t>(file.get(), longest, mark == kSwappedMark, convert);
-    } else {
-        // A line is cut after its conversion, so that no character is split.
-        constexpr uint64_t kMostBytesInCharacter = 4;
-        SplitLines<char>(file.get(), longest * kMostBytesInCharacter, false, convert);
-    }
-    return true;
+    if (const wchar_t mark = kIsWide<Char> ? TakeByteOrderMark(file.get()) : 0)
+        return SplitLines<wchar_t>(file.get(), longest, mark == kSwappedMark, convert);
+    // A line is cut after its conversion, so that no character is split.
+    constexpr uint64_t kMostBytesInCharacter = 4;
+    return SplitLines<char>(file.get(), longest * kMostBytesInCharacter, false, convert);
 }
 template bool ForEachFileLine(const InterpreterContext&, Text<char>, const std::function<void(Text<char>)>&);
 template bool ForEachFileLine(const InterpreterContext&, Text<wchar_t>, const std::function<void(Text<wchar_t>)>&);

@@ -33,10 +33,9 @@ BOOL CALLBACK EnumIconLangProc(HMODULE, const char*, const char*, WORD language,
 
 }  // namespace
 
-IconGroups::IconGroups(InterpreterContext& context, const std::string& fullPath) : context_(context) {
-    OwnedHandle file = OpenForReading(fullPath, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (file) fileSize_ = GetFileSizeByHandle(file.get()).value_or(0);
-    const bool damaged = HasDamagedResources(CheckedFile(std::move(file)), ResourceUse::Find);
+IconGroups::IconGroups(InterpreterContext& context, const std::string& fullPath)
+    : context_(context), file_(OpenForReading(fullPath, FILE_SHARE_READ | FILE_SHARE_WRITE)) {
+    const bool damaged = HasDamagedResources(file_, ResourceUse::Find);
 
     // The dot keeps the system from loading NAME.DLL in place of NAME.
     const std::string name = FindChar(SplitPath<char>(fullPath).Name, '.') == npos ? fullPath + '.' : fullPath;
@@ -82,7 +81,7 @@ HRSRC IconGroups::FindImage(const GroupEntry& entry) const {
     return FindResourceA(module_.get(), MAKEINTRESOURCEA(entry.Id), kImageType);
 }
 
-/// Empty unless all of it lies in the loaded file.
+/// Empty unless all of it lies in the loaded file, and can be read there.
 std::string_view IconGroups::BytesOfResource(HRSRC resource) const {
     const HGLOBAL loaded = resource ? LoadResource(module_.get(), resource) : nullptr;
     if (!loaded) return {};
@@ -100,9 +99,15 @@ std::string_view IconGroups::BytesOfResource(HRSRC resource) const {
     if (blockOf(bytes) != file || blockOf(bytes + size - 1) != file) return {};
 
     // A file that is mapped as it stands (the handle is odd then) reads as zeros from its end to that of the page.
+    // Its bytes are read from the file itself: a page of the mapping that the medium fails to give would end the
+    // process, where a read just fails.
     const bool flat = Platform.IsWinNT && (reinterpret_cast<uintptr_t>(module_.get()) & 1);
-    if (flat && std::cmp_greater(bytes + size - static_cast<const char*>(file), fileSize_)) return {};
-    return {bytes, size};
+    if (!flat) return {bytes, size};
+    auto copy = file_.ReadArray<char>(static_cast<uint64_t>(bytes - static_cast<const char*>(file)),
+                                      static_cast<uint32_t>(size));
+    if (!copy) return {};
+    const std::vector<char>& kept = copies_.emplace_back(std::move(*copy));
+    return {kept.data(), kept.size()};
 }
 
 bool StoreIconGroup(Text<char> path, const IconGroup& group) {

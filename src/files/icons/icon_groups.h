@@ -1,6 +1,8 @@
 // The icon groups of a PE file, as the system's resource functions see them.
 #pragma once
 
+#include <deque>
+
 #include "files/icons/ico_file.h"
 
 namespace zor {
@@ -33,9 +35,10 @@ private:
     std::string_view BytesOfResource(HRSRC resource) const;
 
     InterpreterContext& context_;
+    CheckedFile file_;
     OwnedModule module_;
-    uint64_t fileSize_ = 0;
     std::vector<IconGroup> names_;
+    mutable std::deque<std::vector<char>> copies_;  // of the resources that were read from the file
 };
 
 /// Replaces the group's resource in the file by one with the group's present entries.
