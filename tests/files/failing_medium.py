@@ -83,15 +83,21 @@ def make_medium(folder, image, files, cut):
             made.truncate(size + size // 8)
         run("mkfs.ext4", "-q", "-F", "-b", str(BLOCK), "-O", "^has_journal", str(image))
         device = run("losetup", "-f", "--show", str(image)).strip()
+        # Filled where no program of the prefix looks, so that nothing keeps it busy when it is mounted anew.
+        filling = image.with_suffix(".filling")
+        filling.mkdir(exist_ok=True)
+        run("mount", device, str(filling))
+        try:
+            (filling / "pad").write_bytes(b"\0" * PAD)
+            for name, content in reversed(files.items()):  # the cut file last, behind the others
+                with open(filling / name, "wb") as made:
+                    if content:
+                        os.posix_fallocate(made.fileno(), 0, len(content))  # in one piece, where it can be
+                    made.write(content)
+        finally:
+            run("umount", str(filling))
+            filling.rmdir()
         folder.mkdir(parents=True)
-        run("mount", device, str(folder))
-        (folder / "pad").write_bytes(b"\0" * PAD)
-        for name, content in reversed(files.items()):  # the cut file last, behind the others
-            with open(folder / name, "wb") as made:
-                if content:
-                    os.posix_fallocate(made.fileno(), 0, len(content))  # in one piece, where it can be
-                made.write(content)
-        run("umount", str(folder))
         run("mount", "-o", "ro,noload", device, str(folder))
         first = folder / next(iter(files))
         where = physical_range(first, cut, cut + 1)[0]
