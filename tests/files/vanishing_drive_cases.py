@@ -2,7 +2,7 @@
 target is not there, so the source stays where it was and the built-in fails.
 
 Each row gets a tmpfs of its own, linked into the prefix as a drive letter or mounted on a folder of drive C:, and a
-watcher process that unmounts it lazily, as `umount -l` does, as soon as the copy makes or grows the target. Files that are open on it then live on
+watcher process that unmounts it lazily, as `umount -l` does, as soon as the copy makes or grows a file there. Files that are open on it then live on
 unseen, and the name leads to the empty folder beneath. Mounting needs root; where it is refused, the case fails and
 says why."""
 import ctypes
@@ -10,7 +10,6 @@ import os
 import runpy
 import select
 import shutil
-import struct
 import subprocess
 from pathlib import Path
 
@@ -29,8 +28,9 @@ IN_MODIFY, IN_CREATE = 0x2, 0x100
 MNT_DETACH = 2
 
 
-def vanish_when_written(folder, name, stop):
-    """Unmounts the volume lazily once a file `name` is made or written there, which only the copy does."""
+def vanish_when_written(folder, stop):
+    """Unmounts the volume lazily once a file is made or written there, which only the copy does: the target itself,
+    or the copy that is made beside an existing target."""
     watch = LIBC.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
     if watch < 0 or LIBC.inotify_add_watch(watch, str(folder).encode(), IN_MODIFY | IN_CREATE) < 0:
         raise OSError(ctypes.get_errno(), "cannot watch the volume")
@@ -38,15 +38,9 @@ def vanish_when_written(folder, name, stop):
         while not stop.is_set():
             if not select.select([watch], [], [], 0.1)[0]:
                 continue
-            events, offset = os.read(watch, 1 << 16), 0
-            while offset < len(events):
-                _, _, _, length = struct.unpack_from("iIII", events, offset)
-                named = events[offset + 16:offset + 16 + length].rstrip(b"\0").decode()
-                offset += 16 + length
-                if named.lower() == name.lower():
-                    if LIBC.umount2(str(folder).encode(), MNT_DETACH) != 0:
-                        raise OSError(ctypes.get_errno(), "cannot take the volume away")
-                    return
+            if LIBC.umount2(str(folder).encode(), MNT_DETACH) != 0:
+                raise OSError(ctypes.get_errno(), "cannot take the volume away")
+            return
     finally:
         os.close(watch)
 
@@ -78,7 +72,7 @@ def vanishing_volume(letter, statement, expected, target, old=None, tags=frozens
         if old is not None:
             (folder / target).write_bytes(old)
         stops[work] = WATCHERS.Event()
-        WATCHERS.Process(target=vanish_when_written, args=(folder, target, stops[work]), daemon=True).start()
+        WATCHERS.Process(target=vanish_when_written, args=(folder, stops[work]), daemon=True).start()
         if letter:
             drive_link(work, letter).symlink_to(folder)
 
