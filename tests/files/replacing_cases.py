@@ -195,16 +195,26 @@ Echo("moved at last " : (FileExist("source.bin") == 0 && FileSize("far\\target.b
 MOVER = 'FileMove("source.bin", "far\\target.bin", 0)\n'
 
 
+def mount_far(work):
+    """A tmpfs on the folder "far" of the work folder, which `unmount_far` takes away again."""
+    far = work / "far"
+    far.mkdir()
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={3 * MOVE_SIZE}", "tmpfs", str(far)],
+                             capture_output=True, text=True)
+    if mounted.returncode != 0:
+        raise RuntimeError(f"cannot mount a tmpfs as another volume (this needs root): {mounted.stderr.strip()}")
+    return far
+
+
+def unmount_far(work):
+    DISKS["unmount"](work / "far")
+
+
 def move_kill_case():
     setup_killer, teardown_killer = killer(b"mover.qrt", moments=(0.05, 0.9))
 
     def setup(work):
-        far = work / "far"
-        far.mkdir()
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={3 * MOVE_SIZE}", "tmpfs", str(far)],
-                                 capture_output=True, text=True)
-        if mounted.returncode != 0:
-            raise RuntimeError(f"cannot mount a tmpfs as another volume (this needs root): {mounted.stderr.strip()}")
+        far = mount_far(work)
         (work / "source.bin").write_bytes(b"n" * MOVE_SIZE)
         (work / "old.bin").write_bytes(b"o" * MOVE_OLD_SIZE)
         (far / "target.bin").write_bytes(b"o" * MOVE_OLD_SIZE)
@@ -217,7 +227,7 @@ def move_kill_case():
 
     def teardown(work):
         teardown_killer(work)
-        DISKS["unmount"](work / "far")
+        unmount_far(work)
 
     return Case(f"a move of 192 MB to another volume, over a file and onto a free name, killed {MOVE_ROUNDS} times at "
                 "random moments, leaves the old target or the whole new one, and the source whole until then",
@@ -278,8 +288,60 @@ def race_case():
                 files={"racer.qrt": RACER}, check=check, tags={"only-x64"})
 
 
+# Two scripts move one file at once to two names on another volume, round after round. One of them moves it; the
+# other fails, before it has made anything, or finds the file gone. What each answers agrees with the files.
+MOVE_RACE_ROUNDS = 4
+MOVE_RACE_SCRIPT = f"""
+ErrorMode(@OFF)
+here = DirGet()
+disagreeing = 0
+unmoved = 0
+For round = 1 To {MOVE_RACE_ROUNDS}
+    FileDelete("done.*")
+    RunShell(Environment("ZOR_BIN") : "zor.exe", "racer.qrt a", "", @HIDDEN, @NOWAIT)
+    RunShell(Environment("ZOR_BIN") : "zor.exe", "racer.qrt b", "", @HIDDEN, @NOWAIT)
+    started = GetTickCount()
+    While !(FileExist(here : "done.a") == 1 && FileExist(here : "done.b") == 1) && GetTickCount() - started < 30000
+        TimeDelay(0.05)
+    EndWhile
+    TimeDelay(0.2)
+    winners = 0
+    For i = 1 To 2
+        name = ItemExtract(i, "a b", " ")
+        target = "far\\" : name : ".bin"
+        moved = ItemExtract(1, FileGet("done." : name), " ") == 1
+        whole = FileExist(target) && FileSize(target) == {MOVE_SIZE}
+        If moved != whole || (!moved && FileExist(target)) Then disagreeing = disagreeing + 1
+        If moved Then winners = winners + 1
+        If whole Then FileMove(target, "source.bin", 0)
+    Next
+    If winners != 1 Then unmoved = unmoved + 1
+Next
+Echo("answers that disagree with the files " : disagreeing : ", rounds without one move " : unmoved)
+Echo("left [" : FileItemize("far\\*.*|*.tmp") : "] source whole " : (FileSize("source.bin") == {MOVE_SIZE}))
+"""
+
+MOVE_RACER = """
+ErrorMode(@OFF)
+r = FileMove("source.bin", "far\\" : param1 : ".bin", 0)
+FilePut("done." : param1, r : " " : LastError())
+"""
+
+
+def move_race_case():
+    def setup(work):
+        mount_far(work)
+        (work / "source.bin").write_bytes(b"n" * MOVE_SIZE)
+
+    return Case("two scripts that move one file of 192 MB at once to another volume: one moves it, the other makes "
+                "nothing, and each answer agrees with the files", MOVE_RACE_SCRIPT,
+                ["answers that disagree with the files 0, rounds without one move 0", "left [] source whole 1"],
+                files={"racer.qrt": MOVE_RACER}, setup=setup, teardown=unmount_far, tags={"only-x64"})
+
+
 def cases():
     yield kill_case()
     yield copy_kill_case()
     yield race_case()
     yield move_kill_case()
+    yield move_race_case()
