@@ -339,9 +339,41 @@ def move_race_case():
                 files={"racer.qrt": MOVE_RACER}, setup=setup, teardown=unmount_far, tags={"only-x64"})
 
 
+# A move to another volume gives the target's name the moved file whatever was there, as a rename within a volume
+# does: the other name of a file of two names, and the file that a symbolic link names, keep the old content. A
+# read-only source goes too, and the moved file keeps its attributes.
+REPLACED_NAMES_SCRIPT = r"""
+FileAttrSet("ro.txt", "R")
+Echo(FileMove("a.txt", "far\twin.txt", 0) : FileMove("b.txt", "far\new.lnk", 0) : FileMove("ro.txt", "far\ro.lnk", 0))
+Echo(FileGet("far\twin.txt") : FileGet("far\new.lnk") : FileGet("far\ro.lnk") : " " : FileAttrGet("far\ro.lnk"))
+Echo(FileExist("a.txt") + FileExist("b.txt") + FileExist("ro.txt"))
+"""
+
+
+def replaced_names_case():
+    def setup(work):
+        far = mount_far(work)
+        (far / "old.txt").write_bytes(b"old")
+        os.link(far / "old.txt", far / "twin.txt")
+        (far / "new.lnk").symlink_to("old.txt")
+        (far / "ro.lnk").write_bytes(b"old")
+
+    def check(work, _):
+        far = work / "far"
+        assert (far / "old.txt").read_bytes() == b"old", "the file's other name was changed"
+        assert not (far / "new.lnk").is_symlink(), "the symbolic link was written through"
+        left = sorted(path.name for path in far.iterdir())
+        assert left == ["new.lnk", "old.txt", "ro.lnk", "twin.txt"], f"the volume holds {left}"
+
+    return Case("a move to another volume takes the target's name whatever the old file was", REPLACED_NAMES_SCRIPT,
+                ["111", "ABR RA--", "0"], files={"a.txt": "A", "b.txt": "B", "ro.txt": "R"}, setup=setup,
+                check=check, teardown=unmount_far)
+
+
 def cases():
     yield kill_case()
     yield copy_kill_case()
     yield race_case()
     yield move_kill_case()
     yield move_race_case()
+    yield replaced_names_case()
