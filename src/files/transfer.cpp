@@ -12,13 +12,14 @@ namespace {
 enum class StreamResult { Done, ReadFailed, WriteFailed };
 
 /// Copies the rest of `from` to `to`. Where the size of what is left is known, a read that ends before it fails
-/// too: the medium may give up before the end without saying so.
+/// too: the medium may give up before the end without saying so. A file that grows meanwhile is copied as far as
+/// it reaches.
 StreamResult CopyStream(HANDLE from, HANDLE to, std::optional<uint64_t> size = std::nullopt, size_t blockSize = 28672) {
     std::vector<char> block(blockSize);
     uint64_t copied = 0;
     while (const auto read = ReadFileBytes(from, block.data(), block.size())) {
         if (*read == 0) {
-            if (!size || copied == *size) return StreamResult::Done;
+            if (!size || copied >= *size) return StreamResult::Done;
             SetLastError(ERROR_READ_FAULT);
             return StreamResult::ReadFailed;
         }
