@@ -207,7 +207,9 @@ def mount_far(work):
 
 
 def unmount_far(work):
+    """Also removes the large source, which would stay on the disk until the next batch."""
     DISKS["unmount"](work / "far")
+    (work / "source.bin").unlink(missing_ok=True)
 
 
 def move_kill_case():
