@@ -633,6 +633,13 @@ bool SetAttributesOf(HANDLE file, DWORD attributes) {
     return Platform.IsWinNT && SetFacts(file, attributes ? attributes : FILE_ATTRIBUTE_NORMAL, FILETIME{});
 }
 
+template <typename Char>
+bool RenameOverFile(Text<Char> from, Text<Char> to) {
+    return SwapThroughAside<Char>(from, Text<Char>(ExpandFullPath<Char>(to)));
+}
+
+template bool RenameOverFile(Text<char>, Text<char>);
+template bool RenameOverFile(Text<wchar_t>, Text<wchar_t>);
 template class FileReplacement<char>;
 template class FileReplacement<wchar_t>;
 

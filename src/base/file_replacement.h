@@ -25,6 +25,11 @@ bool MarkForDeletion(HANDLE file, bool marked);
 /// On the NT family: sets the attributes of an open file through its handle, which needs FILE_WRITE_ATTRIBUTES.
 bool SetAttributesOf(HANDLE file, DWORD attributes);
 
+/// For systems that cannot rename a file over another: gives `from` the name of the existing file `to` on the same
+/// volume, which keeps a name of its own in its folder until then. After a failure both are as they were.
+template <typename Char>
+bool RenameOverFile(Text<Char> from, Text<Char> to);
+
 /// Where a whole file is written: a new file beside an existing target, which takes the target's place only once it
 /// is complete, or else the target itself. The target is written in place, as it always was, where a new file
 /// would change more than its content or could not succeed where writing over it would: a device or a name that

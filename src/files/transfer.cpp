@@ -212,26 +212,6 @@ bool MoveToUnusedName(Text<Char> source, Text<Char> target) {
     return OnSameVolume(source, target) ? RenameOnVolume(source, target) : MoveByCopy(source, target);
 }
 
-/// Off the NT family, which has no rename that replaces, a move on one volume keeps the old target under another
-/// name until the source has its name.
-template <typename Char>
-bool RenameWithTargetSetAside(Text<Char> source, Text<Char> target) {
-    const String<Char> folder(SplitPath<Char>(ExpandFullPath(target)).Folder);
-    Char aside[kMaxFileName + MAX_PATH];
-    if (folder.size() > kMaxFileName ||
-        !ForChar<Char>(GetTempFileNameA, GetTempFileNameW)(folder.c_str(), LITERAL(Char, "old"), 0, aside)) {
-        return false;
-    }
-    DiscardFile<Char>(aside);
-    if (!RenameOnVolume<Char>(target, aside)) return false;
-    if (!RenameOnVolume(source, target)) {
-        RenameOnVolume<Char>(aside, target);
-        return false;
-    }
-    DiscardFile<Char>(aside);
-    return true;
-}
-
 }  // namespace
 
 template <typename Char>
@@ -280,7 +260,7 @@ bool MoveReplacing(Text<Char> source, Text<Char> target) {
             return true;
         return GetLastError() == ERROR_NOT_SAME_DEVICE && MoveByCopy(source, target);
     }
-    return OnSameVolume(source, target) ? RenameWithTargetSetAside(source, target) : MoveByCopy(source, target);
+    return OnSameVolume(source, target) ? RenameOverFile(source, target) : MoveByCopy(source, target);
 }
 
 template <typename Char>
