@@ -73,7 +73,10 @@ def far_volume(folder):
     volume = prefix / "far-volume"
     if not os.path.ismount(volume):
         volume.mkdir(exist_ok=True)
-        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=384m", "tmpfs", str(volume)], check=True)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=384m", "tmpfs", str(volume)],
+                                 capture_output=True, text=True)
+        if mounted.returncode != 0:
+            raise RuntimeError(f"cannot mount a tmpfs as another drive (this needs root): {mounted.stderr.strip()}")
         atexit.register(subprocess.run, ["umount", "-l", str(volume)])
         link = prefix / "dosdevices" / "m:"
         link.unlink(missing_ok=True)
