@@ -1,4 +1,8 @@
-"""Files: lines, copies, and how listings grow."""
+"""Files: lines, copies, moves, and how listings grow."""
+import atexit
+import os
+import subprocess
+
 from workloads import Linear, Ratio, Versus
 
 LINES = """
@@ -63,6 +67,31 @@ def large_and_old(folder):
     (folder / "old").write_bytes(b"o" * (128 << 20))
 
 
+def far_volume(folder):
+    """Drive M: of the bench's prefix, emptied: a tmpfs of its own, which goes again when the bench ends."""
+    prefix = folder.parents[1]  # folder is PREFIX/drive_c/bench
+    volume = prefix / "far-volume"
+    if not os.path.ismount(volume):
+        volume.mkdir(exist_ok=True)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=384m", "tmpfs", str(volume)],
+                                 capture_output=True, text=True)
+        if mounted.returncode != 0:
+            raise RuntimeError(f"cannot mount a tmpfs as another drive (this needs root): {mounted.stderr.strip()}")
+        atexit.register(subprocess.run, ["umount", "-l", str(volume)])
+        link = prefix / "dosdevices" / "m:"
+        link.unlink(missing_ok=True)
+        link.symlink_to(volume)
+    for entry in volume.iterdir():
+        entry.unlink()
+    return volume
+
+
+def large_and_far_old(folder):
+    """A file to move to another volume, and there an old file of the same size for the move to replace."""
+    large_file(folder, 128)
+    (far_volume(folder) / "old").write_bytes(b"o" * (128 << 20))
+
+
 def many_files(folder, count):
     for number in range(count):
         (folder / f"file{number}.txt").write_bytes(b"x")
@@ -78,6 +107,9 @@ def workloads():
     yield Versus("writing a short text over one file 2,000 times", OVERWRITE, OVERWRITE_VBS, limit=4)
     yield Ratio("FileCopy of 128 MB onto an existing file, against onto a new name", 'FileCopy("large", "old", 0)',
                 'FileCopy("large", "new", 0)', limit=1.5, setup=large_and_old)
+    yield Ratio("FileMove of 128 MB to another drive onto an existing file, against onto a new name",
+                'FileMove("large", "M:\\old", 0)', 'FileMove("large", "M:\\new", 0)', limit=1.5,
+                setup=large_and_far_old)
     yield Linear("FileGet", repeated('FileGet("large")'), 32, setup=large_file)
     yield Linear("FileItemize", repeated('FileItemize("*.txt")'), 20_000, setup=many_files)
     yield Linear("DirSize", repeated('DirSize(".", 0)'), 20_000, setup=many_files)

@@ -145,15 +145,18 @@ bool Succeeds(Call call) {
     return false;
 }
 
-/// Whether the system removes the file once its last handle is closed. Windows opens no further handle to a file
-/// so marked: only the handle already open writes it.
+}  // namespace
+
+/// Windows opens no further handle to a file so marked: only the handle already open writes it.
 bool MarkForDeletion(HANDLE file, bool marked) {
     constexpr int kDisposition = 13;
     auto* const set = SetInformation();
     BOOLEAN value = marked;
     IoStatus status{};
-    return set && Succeeds([&] { return set(file, &status, &value, sizeof value, kDisposition); });
+    return Platform.IsWinNT && set && Succeeds([&] { return set(file, &status, &value, sizeof value, kDisposition); });
 }
+
+namespace {
 
 /// Gives the open file the target's name, in one step that replaces the target: no moment comes at which the name
 /// is missing, whether the process goes on or not. Nothing where the system has no such step.
@@ -545,10 +548,12 @@ FileReplacement<Char>::FileReplacement(Text<Char> target, ReplacedTraits traits,
     const String<Char> full = ExpandFullPath<Char>(target);
     const View<Char> folder = SplitPath<Char>(full).Folder;
     room.emplace(FreeBytesOn<Char>(probe.get(), Text<Char>(String<Char>(folder))), file->Size);
-    if (file->Links != 1 || (file->Attributes & kWrittenInPlace) || folder.empty()) return;
-    const auto name = NameInFolder<Char>(probe.get(), full, folder);
-    if (!name || NeedsOldRoom(size, room->first, file->Size)) return;
-    std::vector<BYTE> accessList = OwnAccessList(probe.get());
+    // A moved file replaces the folder's entry, and keeps its own access list.
+    const bool moved = traits == ReplacedTraits::Moved;
+    if (folder.empty() || (!moved && (file->Links != 1 || (file->Attributes & kWrittenInPlace)))) return;
+    const auto name = moved ? StoredName<Char>(full) : NameInFolder<Char>(probe.get(), full, folder);
+    if (!name || (!moved && NeedsOldRoom(size, room->first, file->Size))) return;
+    std::vector<BYTE> accessList = moved ? std::vector<BYTE>() : OwnAccessList(probe.get());
     probe.reset();
 
     // Until the new file takes its place, others may read the file but not change it. The writer may read it too.
@@ -624,6 +629,17 @@ bool FileReplacement<Char>::Commit(OwnedHandle written) {
     return committed_;
 }
 
+bool SetAttributesOf(HANDLE file, DWORD attributes) {
+    return Platform.IsWinNT && SetFacts(file, attributes ? attributes : FILE_ATTRIBUTE_NORMAL, FILETIME{});
+}
+
+template <typename Char>
+bool RenameOverFile(Text<Char> from, Text<Char> to) {
+    return SwapThroughAside<Char>(from, Text<Char>(ExpandFullPath<Char>(to)));
+}
+
+template bool RenameOverFile(Text<char>, Text<char>);
+template bool RenameOverFile(Text<wchar_t>, Text<wchar_t>);
 template class FileReplacement<char>;
 template class FileReplacement<wchar_t>;
 

@@ -12,7 +12,23 @@ namespace zor {
 enum class ReplacedTraits {
     Kept,     ///< the old file's attributes and creation time: new content for the same file
     Brought,  ///< nothing: the new file brings its own, as a copy of another file does
+    /// nothing, and the new file takes the name whatever the old one was (a link, a file of several names, hidden or
+    /// a system file), as a rename on one volume would: an existing file is never written in place, and where no new
+    /// file can be made beside it, OverwritesInPlace tells the writer to give up
+    Moved,
 };
+
+/// On the NT family: whether the system removes the file once its last handle is closed, by the process's end too.
+/// The handle needs DELETE access. False elsewhere, and for a read-only file.
+bool MarkForDeletion(HANDLE file, bool marked);
+
+/// On the NT family: sets the attributes of an open file through its handle, which needs FILE_WRITE_ATTRIBUTES.
+bool SetAttributesOf(HANDLE file, DWORD attributes);
+
+/// For systems that cannot rename a file over another: gives `from` the name of the existing file `to` on the same
+/// volume, which keeps a name of its own in its folder until then. After a failure both are as they were.
+template <typename Char>
+bool RenameOverFile(Text<Char> from, Text<Char> to);
 
 /// Where a whole file is written: a new file beside an existing target, which takes the target's place only once it
 /// is complete, or else the target itself. The target is written in place, as it always was, where a new file

@@ -11,12 +11,20 @@ namespace {
 
 enum class StreamResult { Done, ReadFailed, WriteFailed };
 
-StreamResult CopyStream(HANDLE from, HANDLE to) {
-    constexpr size_t kBlockSize = 28672;
-    std::vector<char> block(kBlockSize);
+/// Copies the rest of `from` to `to`. Where the size of what is left is known, a read that ends before it fails
+/// too: the medium may give up before the end without saying so. A file that grows meanwhile is copied as far as
+/// it reaches.
+StreamResult CopyStream(HANDLE from, HANDLE to, std::optional<uint64_t> size = std::nullopt, size_t blockSize = 28672) {
+    std::vector<char> block(blockSize);
+    uint64_t copied = 0;
     while (const auto read = ReadFileBytes(from, block.data(), block.size())) {
-        if (*read == 0) return StreamResult::Done;
+        if (*read == 0) {
+            if (!size || copied >= *size) return StreamResult::Done;
+            SetLastError(ERROR_READ_FAULT);
+            return StreamResult::ReadFailed;
+        }
         if (!WriteFileBytes(to, block.data(), *read)) return StreamResult::WriteFailed;
+        copied += *read;
     }
     return StreamResult::ReadFailed;
 }
@@ -88,17 +96,111 @@ bool IsDevice(Text<Char> name) {
     return false;
 }
 
+/// The source of a move that copies, held from before the copy until it is deleted. Others may read it, but not
+/// change, move or delete it meanwhile: a second move of the same file fails before it makes anything, and the file
+/// deleted is the one that was copied. Off the NT family a file is deleted only by name, once it is closed.
+struct HeldSource {
+    OwnedHandle File;
+    BY_HANDLE_FILE_INFORMATION Facts{};
+
+    template <typename Char>
+    explicit HeldSource(Text<Char> source)
+        : File(OpenFileHandle(source, GENERIC_READ | (Platform.IsWinNT ? DELETE | FILE_WRITE_ATTRIBUTES : 0),
+                              FILE_SHARE_READ, OPEN_EXISTING)) {
+        if (File && !GetFileInformationByHandle(File.get(), &Facts)) File.reset();
+    }
+
+    uint64_t Size() const { return uint64_t{Facts.nFileSizeHigh} << 32 | Facts.nFileSizeLow; }
+
+    /// Only once its copy is whole under the target's name.
+    template <typename Char>
+    bool Delete(Text<Char> source) {
+        if (!Platform.IsWinNT) {
+            File.reset();
+            return DeleteMovedSource(source);
+        }
+        const DWORD attributes = Facts.dwFileAttributes;
+        const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+        if (readOnly && !SetAttributesOf(File.get(), attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
+        if (MarkForDeletion(File.get(), true)) {
+            File.reset();
+            return true;
+        }
+        if (readOnly) SetAttributesOf(File.get(), attributes);
+        return false;
+    }
+};
+
+/// Gives the copy the source's attributes and time of its last change, as the system's copy does. Off the NT family
+/// the attributes are set by name, once the copy is closed.
+bool CarryFacts(HANDLE copy, const BY_HANDLE_FILE_INFORMATION& facts) {
+    return SetFileTime(copy, nullptr, nullptr, &facts.ftLastWriteTime) &&
+           (!Platform.IsWinNT || SetAttributesOf(copy, facts.dwFileAttributes));
+}
+
+template <typename Char>
+bool CarryAttributesByName(Text<Char> copy, const BY_HANDLE_FILE_INFORMATION& facts) {
+    return Platform.IsWinNT || SetAttributes(copy, facts.dwFileAttributes);
+}
+
+constexpr size_t kMoveBlockSize = 1 << 20;
+
+/// A copy to a name that is free is marked for deletion until it is whole, so that a failure, or the end of the
+/// process, leaves nothing under the name. Off the NT family a failure removes it by name.
+template <typename Char>
+bool MoveToNewFile(HeldSource& held, Text<Char> source, Text<Char> target) {
+    OwnedHandle copy = OpenFileHandle(target, GENERIC_WRITE | (Platform.IsWinNT ? DELETE : 0), 0, CREATE_NEW);
+    if (!copy) return false;
+    bool marked = MarkForDeletion(copy.get(), true);
+    const auto copied = [&] {
+        if (CopyStream(held.File.get(), copy.get(), held.Size(), kMoveBlockSize) != StreamResult::Done ||
+            !CarryFacts(copy.get(), held.Facts))
+            return false;
+        if (marked && !MarkForDeletion(copy.get(), false)) return false;
+        marked = false;
+        if (HoldsFileOfSize(target, held.Size())) return true;
+        marked = MarkForDeletion(copy.get(), true);
+        return false;
+    };
+    if (copied()) {
+        copy.reset();
+        CarryAttributesByName(target, held.Facts);
+        if (held.Delete(source)) return true;
+    }
+    const DWORD error = GetLastError();
+    copy.reset();
+    if (!marked) DiscardFile(target);
+    SetLastError(error);
+    return false;
+}
+
+/// Over an existing file, the copy is made beside it and takes its place in one step once it is whole, so that the
+/// target is the old file or the whole new one, whenever the process ends. Only then is the source deleted.
+template <typename Char>
+bool MoveOverFile(HeldSource& held, Text<Char> source, Text<Char> target) {
+    FileReplacement<Char> replacement(target, ReplacedTraits::Moved, held.Size(), 0);
+    if (replacement.OverwritesInPlace()) return false;
+    OwnedHandle copy = replacement.Open();
+    if (!copy || CopyStream(held.File.get(), copy.get(), held.Size(), kMoveBlockSize) != StreamResult::Done ||
+        !CarryFacts(copy.get(), held.Facts) || !replacement.Commit(std::move(copy)) ||
+        !HoldsFileOfSize(target, held.Size()))
+        return false;
+    CarryAttributesByName(target, held.Facts);
+    return held.Delete(source);
+}
+
 /// The system's own move does not tell whether it could delete the source, and looking afterwards would mistake
 /// a new file of that name for it.
 template <typename Char>
 bool MoveByCopy(Text<Char> source, Text<Char> target) {
-    if (ForChar<Char>(CopyFileA, CopyFileW)(source.c_str(), target.c_str(), TRUE)) {
-        if (IsCopyComplete(source, target) && DeleteMovedSource(source)) return true;
-    } else if (GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_FILE_EXISTS) {
-        return false;
-    }
-    if (GetAttributes(source)) DiscardFile(target);
-    return false;
+    HeldSource held(source);
+    if (!held.File) return false;
+    return ExistsAsNamed(target) ? MoveOverFile(held, source, target) : MoveToNewFile(held, source, target);
+}
+
+template <typename Char>
+bool OnSameVolume(Text<Char> source, Text<Char> target) {
+    return EqualNoCase<Char>(VolumeOf<Char>(ExpandFullPath(source)), VolumeOf<Char>(ExpandFullPath(target)));
 }
 
 template <typename Char>
@@ -107,28 +209,7 @@ bool MoveToUnusedName(Text<Char> source, Text<Char> target) {
         if (ForChar<Char>(MoveFileExA, MoveFileExW)(source.c_str(), target.c_str(), 0)) return true;
         return GetLastError() == ERROR_NOT_SAME_DEVICE && MoveByCopy(source, target);
     }
-    const bool sameVolume =
-        EqualNoCase<Char>(VolumeOf<Char>(ExpandFullPath(source)), VolumeOf<Char>(ExpandFullPath(target)));
-    return sameVolume ? RenameOnVolume(source, target) : MoveByCopy(source, target);
-}
-
-/// Keeps the old target under another name until the new one is complete.
-template <typename Char>
-bool MoveWithTargetSetAside(Text<Char> source, Text<Char> target) {
-    const String<Char> folder(SplitPath<Char>(ExpandFullPath(target)).Folder);
-    Char aside[kMaxFileName + MAX_PATH];
-    if (folder.size() > kMaxFileName ||
-        !ForChar<Char>(GetTempFileNameA, GetTempFileNameW)(folder.c_str(), LITERAL(Char, "old"), 0, aside)) {
-        return false;
-    }
-    DiscardFile<Char>(aside);
-    if (!RenameOnVolume<Char>(target, aside)) return false;
-    if (!MoveToUnusedName(source, target)) {
-        RenameOnVolume<Char>(aside, target);
-        return false;
-    }
-    DiscardFile<Char>(aside);
-    return true;
+    return OnSameVolume(source, target) ? RenameOnVolume(source, target) : MoveByCopy(source, target);
 }
 
 }  // namespace
@@ -157,7 +238,11 @@ bool CopyReplacing(InterpreterContext& context, Text<Char> source, Text<Char> ta
     // where only the target's room makes it fit.
     FileReplacement<Char> replacement(target, ReplacedTraits::Brought, GetFileSizeByName(source));
     if (!replacement.Fits()) return RecordFailure(context, "CopyFile");
-    return copy(replacement.Name()) && (replacement.Commit() || RecordFailure(context, "CopyFile"));
+    // A copy that fails to a name that was free leaves nothing there; the system's copy may leave the part it made.
+    const bool fresh = replacement.InPlace() && !replacement.OverwritesInPlace() && !ExistsAsNamed(target);
+    if (copy(replacement.Name())) return replacement.Commit() || RecordFailure(context, "CopyFile");
+    if (fresh && !IsDevice(target)) DiscardFile(target);
+    return false;
 }
 
 template <typename Char>
@@ -173,9 +258,9 @@ bool MoveReplacing(Text<Char> source, Text<Char> target) {
     if (Platform.IsWinNT) {
         if (ForChar<Char>(MoveFileExA, MoveFileExW)(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
             return true;
-        if (GetLastError() != ERROR_NOT_SAME_DEVICE) return false;
+        return GetLastError() == ERROR_NOT_SAME_DEVICE && MoveByCopy(source, target);
     }
-    return MoveWithTargetSetAside(source, target);
+    return OnSameVolume(source, target) ? RenameOverFile(source, target) : MoveByCopy(source, target);
 }
 
 template <typename Char>
@@ -187,8 +272,9 @@ template <typename Char>
 bool AppendFile(InterpreterContext& context, Text<Char> source, Text<Char> target) {
     const OwnedHandle from = OpenForReading(source);
     if (!from) return context.Fail(Error::AppendSourceMissing);
-    const OwnedHandle to = OpenFileHandle(target, GENERIC_WRITE, 0, OPEN_ALWAYS);
+    OwnedHandle to = OpenFileHandle(target, GENERIC_WRITE, 0, OPEN_ALWAYS);
     if (!to) return context.Fail(Error::AppendTargetNotOpened);
+    const bool made = GetLastError() != ERROR_ALREADY_EXISTS;
 
     const auto oldEnd = SeekFileHandle(to.get(), 0, FILE_END);
     // The name must lead to the file that was written, asked while it is still held so that no other writer can have
@@ -196,8 +282,14 @@ bool AppendFile(InterpreterContext& context, Text<Char> source, Text<Char> targe
     const auto appended = [&] {
         return GetFileType(to.get()) != FILE_TYPE_DISK || HoldsFileOfSize(target, GetFileSizeByHandle(to.get()));
     };
-    if (CopyStream(from.get(), to.get()) == StreamResult::Done && appended()) return true;
+    if (CopyStream(from.get(), to.get(), GetFileSizeByHandle(from.get())) == StreamResult::Done && appended())
+        return true;
+    // A target that the append made goes again; one that was there keeps its old length.
     if (oldEnd && SeekFileHandle(to.get(), static_cast<int64_t>(*oldEnd))) SetEndOfFile(to.get());
+    if (made && GetFileType(to.get()) == FILE_TYPE_DISK) {
+        to.reset();
+        DiscardFile(target);
+    }
     return context.Fail(Error::FileAppendFailed);
 }
 

@@ -6,11 +6,15 @@ writes that are to be raced, so they run on the 64-bit build only."""
 import multiprocessing
 import os
 import random
+import runpy
 import signal
+import subprocess
 import time
 from pathlib import Path
 
 from cases import Case
+
+DISKS = runpy.run_path(str(Path(__file__).with_name("full_disk_cases.py")))
 
 # A process of its own, which no thread of the tests keeps waiting for the interpreter's lock.
 WATCHERS = multiprocessing.get_context("fork")
@@ -32,17 +36,15 @@ def processes_of(prefix, script):
             yield int(entry.name)
 
 
-def kill_writers(prefix, stop, script):
-    """Kills each writer that starts, at a random moment of its loop of writes, until `stop` is set. The moments are
-    spread over the first half second of writing, in which each write takes some milliseconds and most of the time
-    goes to the swap."""
+def kill_writers(prefix, stop, script, moments):
+    """Kills each writer that starts, at a random moment of `moments` seconds after it is seen, until `stop` is set."""
     deadline = time.monotonic() + 120
     while not stop.is_set() and time.monotonic() < deadline:
         writers = list(processes_of(prefix, script))
         if not writers:
             time.sleep(0.01)
             continue
-        time.sleep(random.uniform(0.15, 0.6))
+        time.sleep(random.uniform(*moments))
         for writer in writers:
             try:
                 os.kill(writer, signal.SIGKILL)
@@ -90,14 +92,17 @@ Next
 """
 
 
-def killer(script):
+def killer(script, moments=(0.15, 0.6)):
     """The setup and the teardown of a case whose prefix has a killer of its own for the processes that run `script`:
-    the same case runs in the prefix of each variant."""
+    the same case runs in the prefix of each variant. The moments of the writers' loops are spread by default over
+    the first half second of writing, in which each write takes some milliseconds and most of the time goes to the
+    swap."""
     stops = {}
 
     def setup(work):
         stops[work] = WATCHERS.Event()
-        WATCHERS.Process(target=kill_writers, args=(work.parents[3], stops[work], script), daemon=True).start()
+        WATCHERS.Process(target=kill_writers, args=(work.parents[3], stops[work], script, moments),
+                         daemon=True).start()
 
     def teardown(work):
         if work in stops:
@@ -153,6 +158,85 @@ def copy_kill_case():
                 teardown=teardown, tags={"only-x64"})
 
 
+# A move to another volume, killed at random moments from its start to its end: at its start, during its copy, as
+# the copy takes the target's name and as the source is deleted. The volume is a tmpfs mounted on a folder of the
+# work folder, which no rename reaches. Every other round moves onto a free name. Whenever the mover dies, the
+# target is the old file (or missing, where there was none) or the whole new one, the source is whole until the
+# target is, and nothing is left beside either.
+MOVE_SIZE, MOVE_OLD_SIZE = 192 << 20, 1 << 20
+MOVE_ROUNDS = 16
+MOVE_KILL_SCRIPT = f"""
+torn = 0
+lost = 0
+left = 0
+For round = 1 To {MOVE_ROUNDS}
+    fresh = round mod 2 == 0
+    If fresh Then FileDelete("far\\target.bin")
+    RunShell(Environment("ZOR_BIN") : "zor.exe", "mover.qrt", "", @HIDDEN, @WAIT)
+    there = FileExist("far\\target.bin")
+    size = -1
+    If there Then size = FileSize("far\\target.bin")
+    moved = size == {MOVE_SIZE}
+    kept = (fresh && !there) || (!fresh && size == {MOVE_OLD_SIZE})
+    If !moved && !kept Then torn = torn + 1
+    If FileExist("source.bin") Then
+        If FileSize("source.bin") != {MOVE_SIZE} Then lost = lost + 1
+    Else
+        If !moved Then lost = lost + 1
+    EndIf
+    If ItemCount(FileItemize("far\\*.*"), @TAB) != there || FileItemize("*.tmp") != "" Then left = left + 1
+    If moved && !FileExist("source.bin") Then FileMove("far\\target.bin", "source.bin", 0)
+    FileCopy("old.bin", "far\\target.bin", 0)
+Next
+Echo("torn " : torn : ", lost " : lost : ", rounds with files left " : left)
+RunShell(Environment("ZOR_BIN") : "zor.exe", "last.qrt", "", @HIDDEN, @WAIT)
+Echo("moved at last " : (FileExist("source.bin") == 0 && FileSize("far\\target.bin") == {MOVE_SIZE}))
+"""
+MOVER = 'FileMove("source.bin", "far\\target.bin", 0)\n'
+
+
+def mount_far(work):
+    """A tmpfs on the folder "far" of the work folder, which `unmount_far` takes away again."""
+    far = work / "far"
+    far.mkdir()
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={3 * MOVE_SIZE}", "tmpfs", str(far)],
+                             capture_output=True, text=True)
+    if mounted.returncode != 0:
+        raise RuntimeError(f"cannot mount a tmpfs as another volume (this needs root): {mounted.stderr.strip()}")
+    return far
+
+
+def unmount_far(work):
+    """Also removes the large source, which would stay on the disk until the next batch."""
+    DISKS["unmount"](work / "far")
+    (work / "source.bin").unlink(missing_ok=True)
+
+
+def move_kill_case():
+    setup_killer, teardown_killer = killer(b"mover.qrt", moments=(0.05, 0.9))
+
+    def setup(work):
+        far = mount_far(work)
+        (work / "source.bin").write_bytes(b"n" * MOVE_SIZE)
+        (work / "old.bin").write_bytes(b"o" * MOVE_OLD_SIZE)
+        (far / "target.bin").write_bytes(b"o" * MOVE_OLD_SIZE)
+        setup_killer(work)
+
+    def check(work, _):
+        left = sorted(path.name for path in (work / "far").iterdir() if path.name != "target.bin")
+        assert not left, f"left on the volume: {left}"
+        assert (work / "far" / "target.bin").read_bytes() == b"n" * MOVE_SIZE, "the last move's target is not whole"
+
+    def teardown(work):
+        teardown_killer(work)
+        unmount_far(work)
+
+    return Case(f"a move of 192 MB to another volume, over a file and onto a free name, killed {MOVE_ROUNDS} times at "
+                "random moments, leaves the old target or the whole new one, and the source whole until then",
+                MOVE_KILL_SCRIPT, ["torn 0, lost 0, rounds with files left 0", "moved at last 1"],
+                files={"mover.qrt": MOVER, "last.qrt": MOVER}, setup=setup, check=check, teardown=teardown,
+                tags={"only-x64"})
+
 WRITES = 300
 TEXT_SIZE = 200_000
 
@@ -206,7 +290,92 @@ def race_case():
                 files={"racer.qrt": RACER}, check=check, tags={"only-x64"})
 
 
+# Two scripts move one file at once to two names on another volume, round after round. One of them moves it; the
+# other fails, before it has made anything, or finds the file gone. What each answers agrees with the files.
+MOVE_RACE_ROUNDS = 4
+MOVE_RACE_SCRIPT = f"""
+ErrorMode(@OFF)
+here = DirGet()
+disagreeing = 0
+unmoved = 0
+For round = 1 To {MOVE_RACE_ROUNDS}
+    FileDelete("done.*")
+    RunShell(Environment("ZOR_BIN") : "zor.exe", "racer.qrt a", "", @HIDDEN, @NOWAIT)
+    RunShell(Environment("ZOR_BIN") : "zor.exe", "racer.qrt b", "", @HIDDEN, @NOWAIT)
+    started = GetTickCount()
+    While !(FileExist(here : "done.a") == 1 && FileExist(here : "done.b") == 1) && GetTickCount() - started < 30000
+        TimeDelay(0.05)
+    EndWhile
+    TimeDelay(0.2)
+    winners = 0
+    For i = 1 To 2
+        name = ItemExtract(i, "a b", " ")
+        target = "far\\" : name : ".bin"
+        moved = ItemExtract(1, FileGet("done." : name), " ") == 1
+        whole = FileExist(target) && FileSize(target) == {MOVE_SIZE}
+        If moved != whole || (!moved && FileExist(target)) Then disagreeing = disagreeing + 1
+        If moved Then winners = winners + 1
+        If whole Then FileMove(target, "source.bin", 0)
+    Next
+    If winners != 1 Then unmoved = unmoved + 1
+Next
+Echo("answers that disagree with the files " : disagreeing : ", rounds without one move " : unmoved)
+Echo("left [" : FileItemize("far\\*.*|*.tmp") : "] source whole " : (FileSize("source.bin") == {MOVE_SIZE}))
+"""
+
+MOVE_RACER = """
+ErrorMode(@OFF)
+r = FileMove("source.bin", "far\\" : param1 : ".bin", 0)
+FilePut("done." : param1, r : " " : LastError())
+"""
+
+
+def move_race_case():
+    def setup(work):
+        mount_far(work)
+        (work / "source.bin").write_bytes(b"n" * MOVE_SIZE)
+
+    return Case("two scripts that move one file of 192 MB at once to another volume: one moves it, the other makes "
+                "nothing, and each answer agrees with the files", MOVE_RACE_SCRIPT,
+                ["answers that disagree with the files 0, rounds without one move 0", "left [] source whole 1"],
+                files={"racer.qrt": MOVE_RACER}, setup=setup, teardown=unmount_far, tags={"only-x64"})
+
+
+# A move to another volume gives the target's name the moved file whatever was there, as a rename within a volume
+# does: the other name of a file of two names, and the file that a symbolic link names, keep the old content. A
+# read-only source goes too, and the moved file keeps its attributes.
+REPLACED_NAMES_SCRIPT = r"""
+FileAttrSet("ro.txt", "R")
+Echo(FileMove("a.txt", "far\twin.txt", 0) : FileMove("b.txt", "far\new.lnk", 0) : FileMove("ro.txt", "far\ro.lnk", 0))
+Echo(FileGet("far\twin.txt") : FileGet("far\new.lnk") : FileGet("far\ro.lnk") : " " : FileAttrGet("far\ro.lnk"))
+Echo(FileExist("a.txt") + FileExist("b.txt") + FileExist("ro.txt"))
+"""
+
+
+def replaced_names_case():
+    def setup(work):
+        far = mount_far(work)
+        (far / "old.txt").write_bytes(b"old")
+        os.link(far / "old.txt", far / "twin.txt")
+        (far / "new.lnk").symlink_to("old.txt")
+        (far / "ro.lnk").write_bytes(b"old")
+
+    def check(work, _):
+        far = work / "far"
+        assert (far / "old.txt").read_bytes() == b"old", "the file's other name was changed"
+        assert not (far / "new.lnk").is_symlink(), "the symbolic link was written through"
+        left = sorted(path.name for path in far.iterdir())
+        assert left == ["new.lnk", "old.txt", "ro.lnk", "twin.txt"], f"the volume holds {left}"
+
+    return Case("a move to another volume takes the target's name whatever the old file was", REPLACED_NAMES_SCRIPT,
+                ["111", "ABR RA--", "0"], files={"a.txt": "A", "b.txt": "B", "ro.txt": "R"}, setup=setup,
+                check=check, teardown=unmount_far)
+
+
 def cases():
     yield kill_case()
     yield copy_kill_case()
     yield race_case()
+    yield move_kill_case()
+    yield move_race_case()
+    yield replaced_names_case()

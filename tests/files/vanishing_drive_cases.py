@@ -1,16 +1,17 @@
 """A copy or a move to a drive that goes away while the file is copied: the system's copy answers success, but the
-target is not there, so the source stays where it was and the built-in fails.
+target is not there, so the source stays where it was and the built-in fails. And a copy, a move or an append from a
+medium that can no longer be read past part of the file: each fails, and leaves its target as it was.
 
 Each row gets a tmpfs of its own, linked into the prefix as a drive letter or mounted on a folder of drive C:, and a
-watcher process that unmounts it lazily, as `umount -l` does, as soon as the copy makes or grows the target. Files that are open on it then live on
+watcher process that unmounts it lazily, as `umount -l` does, as soon as the copy makes or grows a file there. Files that are open on it then live on
 unseen, and the name leads to the empty folder beneath. Mounting needs root; where it is refused, the case fails and
 says why."""
 import ctypes
 import os
+import re
 import runpy
 import select
 import shutil
-import struct
 import subprocess
 from pathlib import Path
 
@@ -29,8 +30,9 @@ IN_MODIFY, IN_CREATE = 0x2, 0x100
 MNT_DETACH = 2
 
 
-def vanish_when_written(folder, name, stop):
-    """Unmounts the volume lazily once a file `name` is made or written there, which only the copy does."""
+def vanish_when_written(folder, stop):
+    """Unmounts the volume lazily once a file is made or written there, which only the copy does: the target itself,
+    or the copy that is made beside an existing target."""
     watch = LIBC.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
     if watch < 0 or LIBC.inotify_add_watch(watch, str(folder).encode(), IN_MODIFY | IN_CREATE) < 0:
         raise OSError(ctypes.get_errno(), "cannot watch the volume")
@@ -38,15 +40,9 @@ def vanish_when_written(folder, name, stop):
         while not stop.is_set():
             if not select.select([watch], [], [], 0.1)[0]:
                 continue
-            events, offset = os.read(watch, 1 << 16), 0
-            while offset < len(events):
-                _, _, _, length = struct.unpack_from("iIII", events, offset)
-                named = events[offset + 16:offset + 16 + length].rstrip(b"\0").decode()
-                offset += 16 + length
-                if named.lower() == name.lower():
-                    if LIBC.umount2(str(folder).encode(), MNT_DETACH) != 0:
-                        raise OSError(ctypes.get_errno(), "cannot take the volume away")
-                    return
+            if LIBC.umount2(str(folder).encode(), MNT_DETACH) != 0:
+                raise OSError(ctypes.get_errno(), "cannot take the volume away")
+            return
     finally:
         os.close(watch)
 
@@ -78,7 +74,7 @@ def vanishing_volume(letter, statement, expected, target, old=None, tags=frozens
         if old is not None:
             (folder / target).write_bytes(old)
         stops[work] = WATCHERS.Event()
-        WATCHERS.Process(target=vanish_when_written, args=(folder, target, stops[work]), daemon=True).start()
+        WATCHERS.Process(target=vanish_when_written, args=(folder, stops[work]), daemon=True).start()
         if letter:
             drive_link(work, letter).symlink_to(folder)
 
@@ -114,3 +110,70 @@ def cases():
     # DirRename takes files too, also to another volume within the drive, which the system's own move copies to.
     # Windows 98 mounts no volume within a drive, and there the move is left to the system.
     yield vanishing_volume(None, 'DirRename("source.bin", "inner\\moved.bin")', "0 1025", "moved.bin", tags=())
+    yield unreadable_case(COPIES, {"win98"})
+    yield unreadable_case(MOVES, set())
+
+
+def cut_medium(work, content, readable):
+    """Mounts on the folder "bad" of the work folder, read-only, an ext4 image holding big.bin with `content`, cut
+    under the file `readable` bytes into it: reads past there fail, as on a medium that has gone bad. Returns what
+    takes it away again."""
+    folder, image = work / "bad", work.parent / "bad.img"
+    run = lambda *command: subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    folder.mkdir()
+    run("truncate", "-s", str(len(content) + (16 << 20)), str(image))
+    run("mkfs.ext4", "-q", "-F", str(image))
+    run("mount", "-o", "loop", str(image), str(folder))
+    try:
+        (folder / "big.bin").write_bytes(content)
+        extents = run("filefrag", "-v", str(folder / "big.bin"))
+    finally:
+        run("umount", str(folder))
+    block = int(re.search(r"blocks of (\d+) bytes", extents).group(1))
+    wanted = readable // block
+    for first, last, physical in re.findall(r"^\s*\d+:\s*(\d+)\.\.\s*(\d+):\s*(\d+)\.\.", extents, re.M):
+        if int(first) <= wanted <= int(last):
+            cut = (int(physical) + wanted - int(first)) * block
+            break
+    device = run("losetup", "-f", "--show", str(image)).strip()
+    run("mount", "-o", "ro,noload", device, str(folder))
+    os.truncate(image, cut)
+    run("losetup", "-c", device)
+
+    def remove():
+        subprocess.run(["umount", "-l", str(folder)], capture_output=True)
+        subprocess.run(["losetup", "-d", device], capture_output=True)
+        image.unlink(missing_ok=True)
+    return remove
+
+
+BAD = bytes(range(256)) * (96 << 10)  # 24 MB, of which the first 8 MB can be read
+OLD = b"old " * 1024
+# Each writer fails where the read fails, and leaves its target as it was: missing, or old. Windows 98 mounts no
+# volume within a drive, and there a move within a drive is left to the system.
+COPIES = [('FileCopy("bad\\big.bin", "copy.bin", 0)', "0 1008"), ('FileCopy("bad\\big.bin", "old.bin", 0)', "0 1008"),
+          ('FileAppend("bad\\big.bin", "old.bin")', "0 1014"), ('FileAppend("bad\\big.bin", "log.bin")', "0 1014")]
+MOVES = [('FileMove("bad\\big.bin", "moved.bin", 0)', "0 1003"), ('FileMove("bad\\big.bin", "old.bin", 0)', "0 1003"),
+         ('DirRename("bad\\big.bin", "renamed.bin")', "0 1025")]
+
+
+def unreadable_case(statements, tags):
+    removers = {}
+
+    def setup(work):
+        (work / "old.bin").write_bytes(OLD)
+        removers[work] = cut_medium(work, BAD, 8 << 20)
+
+    def check(work, _):
+        left = sorted(path.name for path in work.iterdir() if path.name not in {"bad", "old.bin"})
+        assert not left, f"left in the folder: {left}"
+        assert (work / "old.bin").read_bytes() == OLD, "old.bin was changed"
+
+    def teardown(work):
+        if work in removers:
+            removers.pop(work)()
+
+    script = "ErrorMode(@OFF)\n" + "".join(f'r = {statement}\nEcho(r : " " : LastError())\n'
+                                            for statement, _ in statements)
+    return Case("a medium that fails to read part of the file: " + "; ".join(statement for statement, _ in statements),
+                script, [out for _, out in statements], setup=setup, check=check, teardown=teardown, tags=tags)

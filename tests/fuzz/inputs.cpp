@@ -499,12 +499,22 @@ bool TakesOtherText(const Callee& callee, size_t edged) {
     return false;
 }
 
+bool TakesTwoTexts(const Callee& callee) {
+    size_t texts = 0;
+    for (size_t index = 0; index < callee.Arguments(); ++index) {
+        const ArgTypeCode type = callee.Type(index);
+        texts += type != ArgTypeCode::Integer && type != ArgTypeCode::Float && type != ArgTypeCode::Array;
+    }
+    return texts >= 2;
+}
+
 std::vector<Slot> Slots(const std::vector<Callee>& callees) {
     std::vector<Slot> slots;
     for (size_t callee = 0; callee < callees.size(); ++callee) {
         for (size_t argument = 0; argument < std::max<size_t>(1, callees[callee].Arguments()); ++argument) {
             for (Others rest : {Others::Blank, Others::Plain}) slots.push_back({callee, argument, rest});
             if (TakesOtherText(callees[callee], argument)) slots.push_back({callee, argument, Others::OnFullVolume});
+            if (TakesTwoTexts(callees[callee])) slots.push_back({callee, argument, Others::AcrossDrives});
         }
     }
     return slots;
@@ -537,6 +547,11 @@ std::string Generator::Other(std::string_view name, size_t index, ArgTypeCode ty
         // names a place on the full volume instead.
         default:
             if (blank) return R"("")";
+            // The text file of the volume is replaced beside itself, the binary one has a second name.
+            if (rest == Others::AcrossDrives) {
+                if (index == 0) return R"(".\a.txt")";
+                return index == 1 ? R"("F:\keep.txt")" : R"("F:\keep.bin")";
+            }
             if (rest == Others::OnFullVolume) {
                 if (IsProfileBuiltin(name)) return R"("F:\keep.ini")";
                 return index == 0 ? R"("F:\keep.txt")" : R"("F:\")";

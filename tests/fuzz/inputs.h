@@ -23,12 +23,14 @@ enum class Target {
 };
 
 /// What stands in the other arguments of a call that tries an edge in one. OnFullVolume is Plain with texts that
-/// name the files of the full volume, where the writers run out of room.
-enum class Others { Blank, Plain, OnFullVolume, Mixed };
+/// name the files of the full volume, where the writers run out of room. AcrossDrives is Plain with the first text
+/// naming a file of the work folder and the others files of the full volume, so that a copy, a move or an append
+/// goes from drive C: over an existing file of another drive.
+enum class Others { Blank, Plain, OnFullVolume, AcrossDrives, Mixed };
 
 /// What one batch tries. A worker's batches are numbered from a multiple of kBatchesPerWorker; each first
-/// runs a batch of every other target, then one round of the edge rota with blank and plain other arguments, and
-/// with those on the full volume where another argument is a text,
+/// runs a batch of every other target, then one round of the edge rota with blank and plain other arguments, with
+/// those on the full volume where another argument is a text, and across drives where the call takes two texts,
 /// then mixes the other targets, edges at random and further rounds with other arguments at random.
 struct Plan {
     Target Kind;
