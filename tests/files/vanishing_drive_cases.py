@@ -8,7 +8,6 @@ unseen, and the name leads to the empty folder beneath. Mounting needs root; whe
 says why."""
 import ctypes
 import os
-import re
 import runpy
 import select
 import shutil
@@ -18,6 +17,8 @@ from pathlib import Path
 from cases import Case
 
 DISKS = runpy.run_path(str(Path(__file__).with_name("full_disk_cases.py")))
+MEDIUM = runpy.run_path(str(Path(__file__).with_name("failing_medium.py")))
+failing_medium, remove_medium = MEDIUM["failing_medium"], MEDIUM["remove_medium"]
 mount_point, drive_link, remove_volume, WATCHERS = (DISKS[name] for name in
                                                     ("mount_point", "drive_link", "remove_volume", "WATCHERS"))
 
@@ -114,66 +115,30 @@ def cases():
     yield unreadable_case(MOVES, set())
 
 
-def cut_medium(work, content, readable):
-    """Mounts on the folder "bad" of the work folder, read-only, an ext4 image holding big.bin with `content`, cut
-    under the file `readable` bytes into it: reads past there fail, as on a medium that has gone bad. Returns what
-    takes it away again."""
-    folder, image = work / "bad", work.parent / "bad.img"
-    run = lambda *command: subprocess.run(command, check=True, capture_output=True, text=True).stdout
-    folder.mkdir()
-    run("truncate", "-s", str(len(content) + (16 << 20)), str(image))
-    run("mkfs.ext4", "-q", "-F", str(image))
-    run("mount", "-o", "loop", str(image), str(folder))
-    try:
-        (folder / "big.bin").write_bytes(content)
-        extents = run("filefrag", "-v", str(folder / "big.bin"))
-    finally:
-        run("umount", str(folder))
-    block = int(re.search(r"blocks of (\d+) bytes", extents).group(1))
-    wanted = readable // block
-    for first, last, physical in re.findall(r"^\s*\d+:\s*(\d+)\.\.\s*(\d+):\s*(\d+)\.\.", extents, re.M):
-        if int(first) <= wanted <= int(last):
-            cut = (int(physical) + wanted - int(first)) * block
-            break
-    device = run("losetup", "-f", "--show", str(image)).strip()
-    run("mount", "-o", "ro,noload", device, str(folder))
-    os.truncate(image, cut)
-    run("losetup", "-c", device)
-
-    def remove():
-        subprocess.run(["umount", "-l", str(folder)], capture_output=True)
-        subprocess.run(["losetup", "-d", device], capture_output=True)
-        image.unlink(missing_ok=True)
-    return remove
-
-
 BAD = bytes(range(256)) * (96 << 10)  # 24 MB, of which the first 8 MB can be read
 OLD = b"old " * 1024
 # Each writer fails where the read fails, and leaves its target as it was: missing, or old. Windows 98 mounts no
 # volume within a drive, and there a move within a drive is left to the system.
-COPIES = [('FileCopy("bad\\big.bin", "copy.bin", 0)', "0 1008"), ('FileCopy("bad\\big.bin", "old.bin", 0)', "0 1008"),
-          ('FileAppend("bad\\big.bin", "old.bin")', "0 1014"), ('FileAppend("bad\\big.bin", "log.bin")', "0 1014")]
-MOVES = [('FileMove("bad\\big.bin", "moved.bin", 0)', "0 1003"), ('FileMove("bad\\big.bin", "old.bin", 0)', "0 1003"),
-         ('DirRename("bad\\big.bin", "renamed.bin")', "0 1025")]
+COPIES = [('FileCopy("medium\\big.bin", "copy.bin", 0)', "0 1008"),
+          ('FileCopy("medium\\big.bin", "old.bin", 0)', "0 1008"),
+          ('FileAppend("medium\\big.bin", "old.bin")', "0 1014"),
+          ('FileAppend("medium\\big.bin", "log.bin")', "0 1014")]
+MOVES = [('FileMove("medium\\big.bin", "moved.bin", 0)', "0 1003"),
+         ('FileMove("medium\\big.bin", "old.bin", 0)', "0 1003"),
+         ('DirRename("medium\\big.bin", "renamed.bin")', "0 1025")]
 
 
 def unreadable_case(statements, tags):
-    removers = {}
-
     def setup(work):
         (work / "old.bin").write_bytes(OLD)
-        removers[work] = cut_medium(work, BAD, 8 << 20)
+        failing_medium(work, {"big.bin": BAD}, 8 << 20)
 
     def check(work, _):
-        left = sorted(path.name for path in work.iterdir() if path.name not in {"bad", "old.bin"})
+        left = sorted(path.name for path in work.iterdir() if path.name not in {MEDIUM["FOLDER"], "old.bin"})
         assert not left, f"left in the folder: {left}"
         assert (work / "old.bin").read_bytes() == OLD, "old.bin was changed"
-
-    def teardown(work):
-        if work in removers:
-            removers.pop(work)()
 
     script = "ErrorMode(@OFF)\n" + "".join(f'r = {statement}\nEcho(r : " " : LastError())\n'
                                             for statement, _ in statements)
     return Case("a medium that fails to read part of the file: " + "; ".join(statement for statement, _ in statements),
-                script, [out for _, out in statements], setup=setup, check=check, teardown=teardown, tags=tags)
+                script, [out for _, out in statements], setup=setup, check=check, teardown=remove_medium, tags=tags)
