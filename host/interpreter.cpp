@@ -180,8 +180,9 @@ Outcome Interpreter::Judge(bool started) const {
     Request(ZOR_GET_REPORTED_ERROR, reported, nullptr, kLongestText);
     const int error = started ? static_cast<int>(Request(ZOR_GET_RUN_ERROR)) : 0;
     if (started && Request(ZOR_GET_RUN_RESULT) != 0) return {};
+    // A Cancel of a box that reported an error ends the run as that error.
     if (error == ZOR_CODE_EXIT || error == ZOR_CODE_STOPPED || error == ZOR_CODE_TERMINATED ||
-        error == ZOR_CODE_CANCELLED)
+        (error == ZOR_CODE_CANCELLED && !*reported))
         return {};
 
     // A refused multimedia command is the one failure whose box has no number.

@@ -56,7 +56,8 @@ struct ErrorState {
     std::string UserErrorText;  // of the last extender error or ErrorEvent
     std::string ErrorLineText, ErrorMessageText;
     std::string LastLoggedText, LastLoggedCaption;
-    // The heading of the report that ended the run, which a carrier code stands for; the host may want to name it.
+    // The heading of the report that ended the run, which a carrier code or the Cancel of an Execute's box stands
+    // for; the host may want to name it.
     std::string ReportedHeading;
 };
 

@@ -163,6 +163,7 @@ RunResult RouteError(InterpreterContext& context, RunningLine& line) {
 
 RunResult GoOnAfterError(InterpreterContext& context, RunningLine& line) {
     context.Errors.ExtraErrorInfo.clear();
+    context.Errors.ReportedHeading.clear();  // whatever was reported did not end the run
     if (line.FailedLoop) line.FailedLoop->SkipBits = kSkipBranch;
     return RunResult::GoOn;
 }

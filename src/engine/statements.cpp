@@ -120,7 +120,6 @@ private:
             errors.CarriedError = kUnknownCarriedError;
             return context_.Fail(Error::FromCall);
         }
-        errors.ReportedHeading.clear();  // the error went by
         context_.ClearError();
         return GoOnAfterError(context_, line_);
     }

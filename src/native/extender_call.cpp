@@ -165,10 +165,12 @@ bool ReportFailure(InterpreterContext& context, MessageId error, const std::stri
     if (silenced || context.Scope.OnError.Mode != ErrorHandler::None) return false;
 
     bool goOn = true;
+    const std::string heading = LoadText(Label::ExtenderErrorCaption) + "  " + text;
     if (!context.Run.ExecuteActive) {
-        const std::string heading = LoadText(Label::ExtenderErrorCaption) + "  " + text;
         goOn = ReportError(context, context.Run.CurrentLine, heading, SeverityOf(error));
     } else if (!ReportExecuteError(context, text)) {
+        // The box's Cancel ends the run as a Cancel does, yet what ended it was this error.
+        context.Errors.ReportedHeading = heading;
         return context.Fail(Error::Cancelled);
     }
     context.Errors.ErrorShownContinue = goOn;

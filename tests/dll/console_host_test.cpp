@@ -119,6 +119,7 @@ TEST_CASE("dll/console_host: an error inside Execute, a called file or a functio
     const std::string kDivide = "error 3062: Attempt to divide by zero\r\n";
     const ScratchFile called("C:\\c.qrt", "Execute Execute x = 1 / 0");
     const char* const kFunction = "#DefineFunction F()\nx = 1 / 0\n#EndFunction\n";
+    const std::string kExtender = "AddExtender('" + ProgramFolder() + "\\extender_ansi.dll')\n";
     const std::pair<std::string, std::string> kRuns[] = {
         {"Execute x = 1 / 0", "(1): " + kDivide + "    Execute x = 1 / 0\r\n"},
         {"Execute Execute x = 1 / 0", "(1): " + kDivide + "    Execute Execute x = 1 / 0\r\n"},
@@ -127,6 +128,8 @@ TEST_CASE("dll/console_host: an error inside Execute, a called file or a functio
         {std::string(kFunction) + "Execute F()", "(4): " + kDivide + "    Execute F()\r\n"},
         {"Execute ErrorEvent(-3, 7001, 'boom')",
          "(1): error User-Defined Error:  7001: boom\r\n    Execute ErrorEvent(-3, 7001, 'boom')\r\n"},
+        {kExtender + "Execute FailWith(-3, 'broken')",
+         "(2): error ZOR Extender Error:  broken\r\n    Execute FailWith(-3, 'broken')\r\n"},
     };
     for (const auto& [text, reported] : kRuns) {
         const ScratchFile script("C:\\s.qrt", text);
@@ -138,6 +141,13 @@ TEST_CASE("dll/console_host: an error inside Execute, a called file or a functio
         const ScratchFile script("C:\\s.qrt", text);
         CHECK(RunZor("--dialogs s.qrt") == "1||C:\\s.qrt(1): " + kDivide);
     }
+    const ScratchFile script("C:\\s.qrt", kExtender + "Execute FailWith(-3, 'broken')");
+    CHECK(RunZor("--dialogs s.qrt") == "1||C:\\s.qrt(2): error ZOR Extender Error:  broken\r\n");
+
+    // An error that a handler took ended nothing, and is not named when the run ends later.
+    const ScratchFile exits("C:\\e.qrt", "Exit");
+    const ScratchFile handled("C:\\h.qrt", kExtender + "Execute FailWith(-3, 'broken')\n:CANCEL\nCall('e.qrt', '')");
+    CHECK(RunZor("--dialogs h.qrt") == "1||C:\\h.qrt(4): error 9013: The script failed\r\n");
 }
 
 TEST_CASE("dll/console_host: wrong usage and a missing script have status 2") {
