@@ -157,6 +157,9 @@ void Interpreter::SetParameters(const std::vector<std::wstring>& arguments) {
 }
 
 Outcome Interpreter::Run(std::string_view script, const std::string& path) {
+    // A file that holds only a UTF-16 mark is an empty script, though the engine refuses a buffer with no text
+    // after its mark.
+    if (script == "\xFF\xFE" || script == "\xFE\xFF") script = {};
     const HGLOBAL block = GlobalAlloc(GHND, script.size() + 2 * sizeof(wchar_t));
     if (!block) return Failure(0, "Out of memory");
     script.copy(static_cast<char*>(GlobalLock(block)), script.size());

@@ -160,10 +160,8 @@ std::optional<std::string> DecodeScript(std::string_view bytes) {
     std::wstring wide(bytes.size() / sizeof(wchar_t) - 1, L'\0');
     std::memcpy(wide.data(), bytes.data() + sizeof(wchar_t), wide.size() * sizeof(wchar_t));
     if (bigEndian) std::ranges::transform(wide, wide.begin(), [](wchar_t unit) { return __builtin_bswap16(unit); });
-    // A mark with no text after it is an empty script; only a text that converts to nothing has failed.
-    const std::wstring_view content = wide.c_str();
-    std::string text = ToAnsi(content);
-    if (text.empty() && !content.empty()) return std::nullopt;
+    std::string text = ToAnsi(wide.c_str());
+    if (text.empty()) return std::nullopt;
     return text;
 }
 

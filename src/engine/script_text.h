@@ -34,7 +34,7 @@ bool IsEncodedScript(std::string_view bytes);
 bool VerifyEncodedScript(InterpreterContext& context, std::string_view name);
 
 /// The text in a file's bytes, up to its terminator: converted if they begin with a UTF-16 byte-order
-/// mark. Nothing when that conversion fails.
+/// mark. Nothing when that conversion leaves no text.
 std::optional<std::string> DecodeScript(std::string_view bytes);
 
 /// CR LF becomes a blank and LF, so that offsets stay; a lone CR becomes LF.

@@ -117,9 +117,6 @@ TEST_CASE_FIXTURE(HookedHost, "dll/host_side: calls and file changes, and #inclu
     CHECK(RunHooked("Call('C:\\inner.qrt', '')\nF()", ZOR_HOOK_FILE) == ZOR_CODE_FROM_FUNCTION);
     CHECK(Printed == "C:\\inner.qrt 1|C:\\main.qrt 0|C:\\library.qrt 1|C:\\main.qrt -1|");
 
-    const ScratchFile mark("C:\\mark.qrt", "\xFF\xFE");
-    CHECK(RunHooked("#include C:\\mark.qrt\nx = 1") == 0);
-
     SetOptions(0);
     CHECK(RunHooked("#include library.qrt") == 3054);
 }

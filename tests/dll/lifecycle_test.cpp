@@ -1,3 +1,4 @@
+#include <cstring>
 #include <set>
 
 #include "base/owners.h"
@@ -79,13 +80,19 @@ TEST_CASE("dll/lifecycle: variables and functions outlast a run, open structures
     CHECK(session.Printed == "6|");
 }
 
-TEST_CASE("dll/lifecycle: a buffer of no text runs, also one that is only a UTF-16 mark or line ends") {
+TEST_CASE(
+    "dll/lifecycle: the host runs a file of no text, also one that is only a UTF-16 mark or line ends, though "
+    "the engine refuses a bare mark") {
     HostSession session;
     for (const std::string_view script : {std::string_view(""), std::string_view("\xFF\xFE", 2),
                                           std::string_view("\xFE\xFF", 2), std::string_view("\xFF\xFE\r\0\n\0", 6)}) {
         const zorhost::Outcome outcome = session.Run(script);
         CHECK_MESSAGE(outcome.Succeeded, outcome.Message);
     }
+    const zor::OwnedGlobal mark(GlobalAlloc(GHND, 4));
+    std::memcpy(zor::LockedGlobal<char>(mark.get()).get(), "\xFF\xFE", 2);
+    CHECK(session.Export<ZorProcessDaBatBuffer>("ProcessDaBatBuffer")(
+              session.Host->Window(), session.Host->ContextHandle(), mark.get(), nullptr, nullptr) == 0);
 }
 
 TEST_CASE("dll/lifecycle: the host can run a script from inside another") {
