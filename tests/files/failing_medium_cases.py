@@ -39,14 +39,14 @@ READS = [
 ]
 
 
-def medium_case(name, script, expected, files, cut, work_files=None, error=0, drive=""):
+def medium_case(name, script, expected, files, cut, work_files=None, error=0, drive="", tags=()):
     def setup(work):
         for file, content in (work_files or {}).items():
             (work / file).write_bytes(content)
         failing_medium(work, files, cut)
 
-    return Case(f"a medium that fails part way: {name}", script, expected, error=error, drive=drive, setup=setup,
-                teardown=remove_medium)
+    return Case(f"a medium that fails part way: {name}", script, expected, error=error, drive=drive, tags=set(tags),
+                setup=setup, teardown=remove_medium)
 
 
 def reads_case(label, content, cut):
@@ -102,7 +102,8 @@ def cases():
     yield medium_case("a dialog's background bitmap",
                       DIALOGS["define"](DIALOGS["OK"]) + 'dBackground = "medium\\big.bmp"\nDialog("d")\n', [],
                       {"big.bmp": bitmap(1024, 512)}, 512 << 10, error=3945)
-    # The system maps the program to find its resources; a page that cannot be read there must not end the script.
+    # The system maps the program to find its resources; a page that cannot be read there must not end the script,
+    # also where the system calls itself Windows 98.
     program, cut = program_cut_in_its_icon()
     yield medium_case("IconInfo of a program", 'ErrorMode(@OFF)\na = IconInfo("medium\\a.exe", 0)\n'
-                      'Echo(a[0, 0, 0] : " " : LastError())\n', ["0 0"], {"a.exe": program}, cut)
+                      'Echo(a[0, 0, 0] : " " : LastError())\n', ["0 0"], {"a.exe": program}, cut, tags={"win98"})
