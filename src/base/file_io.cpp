@@ -1,5 +1,7 @@
 #include "base/file_io.h"
 
+#include <vector>
+
 #include "base/platform.h"
 
 namespace zor {
@@ -113,6 +115,18 @@ std::optional<std::string> ReadWholeFile(HANDLE file) {
     std::string bytes(static_cast<size_t>(*size), '\0');
     if (!ReadFileExactly(file, bytes.data(), bytes.size())) return std::nullopt;
     return bytes;
+}
+
+bool ReadsToItsEnd(HANDLE file) {
+    const auto size = GetFileSizeByHandle(file);
+    if (!size) return false;
+    std::vector<char> block(64 << 10);
+    uint64_t total = 0;
+    while (const auto read = ReadFileBytes(file, block.data(), block.size())) {
+        if (*read == 0) return total >= *size;
+        total += *read;
+    }
+    return false;
 }
 
 std::optional<uint64_t> GetFileSizeByHandle(HANDLE file) {

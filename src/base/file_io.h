@@ -65,6 +65,10 @@ bool AppendToFile(Text<char> name, std::string_view bytes);
 /// All of a file that has just been opened. Throws std::bad_alloc for one that is too large.
 std::optional<std::string> ReadWholeFile(HANDLE file);
 
+/// Whether a file that has just been opened reads to the end that its size gives, keeping none of it: a medium that
+/// fails part way is found before the system, which takes what it could read for the whole file, maps or rewrites it.
+bool ReadsToItsEnd(HANDLE file);
+
 std::optional<uint64_t> GetFileSizeByHandle(HANDLE file);
 
 /// Nothing for a file that cannot be opened for reading.
