@@ -39,14 +39,15 @@ READS = [
 ]
 
 
-def medium_case(name, script, expected, files, cut, work_files=None, error=0, drive="", tags=()):
+def medium_case(name, script, expected, files, cut, work_files=None, error=0, drive="", tags=(), writable=False,
+                check=None):
     def setup(work):
         for file, content in (work_files or {}).items():
             (work / file).write_bytes(content)
-        failing_medium(work, files, cut)
+        failing_medium(work, files, cut, writable)
 
     return Case(f"a medium that fails part way: {name}", script, expected, error=error, drive=drive, tags=set(tags),
-                setup=setup, teardown=remove_medium)
+                setup=setup, check=check, teardown=remove_medium)
 
 
 def reads_case(label, content, cut):
@@ -66,6 +67,12 @@ def script_of(size, last):
 
 
 INI = b"[head]\r\nkey=start\r\n" + text_of(SMALL_CUT * 2) + b"\r\n[tail]\r\nkey=end\r\n"
+
+
+def kept_whole(name, size):
+    def check(work, _):
+        assert (work / "medium" / name).stat().st_size == size, f"{name} was cut"
+    return check
 
 
 def program_cut_in_its_icon():
@@ -92,6 +99,11 @@ def cases():
     yield medium_case("IniReadPvt", 'Echo(IniReadPvt("head", "key", "none", "medium\\big.ini") : " " : LastError())\n'
                       'Echo(IniReadPvt("tail", "key", "none", "medium\\big.ini") : " " : LastError())\n',
                       ["start 0", "none 0"], {"big.ini": INI}, SMALL_CUT)
+    # The system writes back only what it could read: a medium that still takes writes is left with the INI file cut.
+    yield medium_case("IniWritePvt and IniDeletePvt leave the file whole",
+                      'r = IniWritePvt("head", "key", "new", "medium\\big.ini")\nEcho(r : " " : LastError())\n'
+                      'IniDeletePvt("tail", "key", "medium\\big.ini")\nEcho(LastError())\n', ["0 0", "0"],
+                      {"big.ini": INI}, SMALL_CUT, writable=True, check=kept_whole("big.ini", len(INI)))
     # A list box of the file's lines shows none of them, but the notice.
     yield medium_case("TextBox", 'TextBox("Cut", "medium\\big.txt")\n', ["Error opening/finding file:|"],
                       {"big.txt": SMALL}, SMALL_CUT, drive="window Cut\nprint 101\nclick 1\n")
