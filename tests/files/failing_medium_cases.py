@@ -10,6 +10,7 @@ from cases import Case
 MEDIUM = runpy.run_path(str(Path(__file__).with_name("failing_medium.py")))
 failing_medium, remove_medium = MEDIUM["failing_medium"], MEDIUM["remove_medium"]
 ICONS = runpy.run_path(str(Path(__file__).with_name("icons_cases.py")))
+VERSIONS = runpy.run_path(str(Path(__file__).with_name("versions_cases.py")))
 DIALOGS = runpy.run_path(str(Path(__file__).parents[1] / "dialogs" / "engine_cases.py"))
 
 
@@ -83,6 +84,12 @@ def program_cut_in_its_icon():
     return program, (program.index(image) + len(image) // 2) // 4096 * 4096
 
 
+def program_cut_in_its_version():
+    """A program whose resource tree reads well, but not its version resource, which lies behind a large one."""
+    program = VERSIONS["program"]('1 RCDATA "large.bin"\n' + VERSIONS["VERSION"], {"large.bin": b"\x11" * 70000})
+    return program, program.index("VS_VERSION_INFO".encode("utf-16-le")) // 4096 * 4096
+
+
 def bitmap(width, height):
     return struct.pack("<2sI4xIIiiHH24x", b"BM", 54 + width * height * 3, 54, 40, width, height, 1, 24) + bytes(
         [90]) * (width * height * 3)
@@ -119,3 +126,8 @@ def cases():
     program, cut = program_cut_in_its_icon()
     yield medium_case("IconInfo of a program", 'ErrorMode(@OFF)\na = IconInfo("medium\\a.exe", 0)\n'
                       'Echo(a[0, 0, 0] : " " : LastError())\n', ["0 0"], {"a.exe": program}, cut, tags={"win98"})
+    # The system copies the version resource out of its mapping of the program: a program without a readable one
+    # has none.
+    program, cut = program_cut_in_its_version()
+    yield medium_case("FileVerInfo of a program", 'Echo(FileVerInfo("medium\\a.exe", "", "FileDescription"))\n',
+                      ["NONE"], {"a.exe": program}, cut, tags={"win98"})
