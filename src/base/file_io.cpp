@@ -67,7 +67,6 @@ std::optional<uint64_t> SeekFileHandle(HANDLE file, int64_t distance, DWORD meth
 
 std::optional<size_t> ReadFileBytes(HANDLE file, void* buffer, size_t size) {
     size_t total = 0;
-    std::optional<bool> isDisk;
     while (total < size) {
         const auto wanted = static_cast<DWORD>(std::min(size - total, kLargestTransfer));
         DWORD read = 0;
@@ -76,8 +75,7 @@ std::optional<size_t> ReadFileBytes(HANDLE file, void* buffer, size_t size) {
         if (read == 0) break;
         // A disk file whose medium fails part way answers a short read first and fails only at the next one; a pipe
         // or a console gives what it holds now, and would wait for more.
-        if (read < wanted && !isDisk) isDisk = GetFileType(file) == FILE_TYPE_DISK;
-        if (read < wanted && !*isDisk) break;
+        if (read < wanted && GetFileType(file) != FILE_TYPE_DISK) break;
     }
     return total;
 }
