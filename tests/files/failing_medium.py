@@ -11,6 +11,7 @@ refused, setting up fails and says why. Shared by the cases of reads and copies 
 import os
 import shutil
 import subprocess
+import time
 from pathlib import Path
 
 FOLDER = "medium"
@@ -32,6 +33,15 @@ def run(*command):
 def devices_of(image):
     listed = subprocess.run(["losetup", "-j", str(image)], capture_output=True, text=True).stdout
     return [line.split(":", 1)[0] for line in listed.splitlines() if line]
+
+
+def unmount(folder):
+    """A case of another worker that walks the disk can be inside the folder for a moment, which keeps it busy."""
+    deadline = time.monotonic() + 10
+    while (done := subprocess.run(["umount", str(folder)], capture_output=True, text=True)).returncode != 0:
+        if "busy" not in done.stderr or time.monotonic() > deadline:
+            raise RuntimeError(f"umount {folder} failed (mounting needs root): {done.stderr.strip()}")
+        time.sleep(0.1)
 
 
 def take_away(folder, image):
@@ -92,7 +102,7 @@ def make_medium(folder, image, files, cut, writable=False):
                 if content:
                     os.posix_fallocate(made.fileno(), 0, len(content))  # in one piece, where it can be
                 made.write(content)
-        run("umount", str(folder))
+        unmount(folder)
         run("mount", "-o", "noload" if writable else "ro,noload", device, str(folder))
         first = folder / next(iter(files))
         where = physical_range(first, cut, cut + 1)[0]
