@@ -360,8 +360,7 @@ bool WriteProfileEntry(const ProfileEntry& entry) {
     const std::string path = ProfileFilePath(entry.File);
     if (path.empty()) return write();
     if (FailsPartWay(path)) return false;
-    // Most volumes have room to spare: there the system cannot cut the file for want of room, and its call alone
-    // keeps a write as fast as it was without the guard.
+    // Most volumes have room to spare: there the system cannot cut the file for want of room, and is called at once.
     const auto free = FreeSpaceFor(path);
     if (free && HasRoomToSpare(path, *free, entry)) return write();
     if (IsKeptInRegistry(path, entry.Section)) return write();
