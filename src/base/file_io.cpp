@@ -1,5 +1,7 @@
 #include "base/file_io.h"
 
+#include <vector>
+
 #include "base/platform.h"
 
 namespace zor {
@@ -65,7 +67,6 @@ std::optional<uint64_t> SeekFileHandle(HANDLE file, int64_t distance, DWORD meth
 
 std::optional<size_t> ReadFileBytes(HANDLE file, void* buffer, size_t size) {
     size_t total = 0;
-    std::optional<bool> isDisk;
     while (total < size) {
         const auto wanted = static_cast<DWORD>(std::min(size - total, kLargestTransfer));
         DWORD read = 0;
@@ -74,8 +75,7 @@ std::optional<size_t> ReadFileBytes(HANDLE file, void* buffer, size_t size) {
         if (read == 0) break;
         // A disk file whose medium fails part way answers a short read first and fails only at the next one; a pipe
         // or a console gives what it holds now, and would wait for more.
-        if (read < wanted && !isDisk) isDisk = GetFileType(file) == FILE_TYPE_DISK;
-        if (read < wanted && !*isDisk) break;
+        if (read < wanted && GetFileType(file) != FILE_TYPE_DISK) break;
     }
     return total;
 }
@@ -113,6 +113,18 @@ std::optional<std::string> ReadWholeFile(HANDLE file) {
     std::string bytes(static_cast<size_t>(*size), '\0');
     if (!ReadFileExactly(file, bytes.data(), bytes.size())) return std::nullopt;
     return bytes;
+}
+
+bool ReadsToItsEnd(HANDLE file) {
+    const auto size = GetFileSizeByHandle(file);
+    if (!size) return false;
+    std::vector<char> block(64 << 10);
+    uint64_t total = 0;
+    while (const auto read = ReadFileBytes(file, block.data(), block.size())) {
+        if (*read == 0) return total >= *size;
+        total += *read;
+    }
+    return false;
 }
 
 std::optional<uint64_t> GetFileSizeByHandle(HANDLE file) {

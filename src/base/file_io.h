@@ -65,6 +65,11 @@ bool AppendToFile(Text<char> name, std::string_view bytes);
 /// All of a file that has just been opened. Throws std::bad_alloc for one that is too large.
 std::optional<std::string> ReadWholeFile(HANDLE file);
 
+/// Whether a file that has just been opened reads to the end that its size gives; none of it is kept. For a file that
+/// goes to the system next: it takes a read that fails part way for the end of the file, and a page of a mapping
+/// that the medium cannot give ends the process.
+bool ReadsToItsEnd(HANDLE file);
+
 std::optional<uint64_t> GetFileSizeByHandle(HANDLE file);
 
 /// Nothing for a file that cannot be opened for reading.

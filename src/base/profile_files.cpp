@@ -112,6 +112,13 @@ uint64_t AllocatedBytes(HANDLE file, uint64_t size, uint64_t cluster) {
     return size / cluster * cluster;  // the clusters that it fills for certain
 }
 
+/// A file that is there but fails to read before its end: the system takes what it read for the whole file, and
+/// would write only that back.
+bool FailsPartWay(Text<char> path) {
+    const OwnedHandle handle = OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    return handle && !ReadsToItsEnd(handle.get());
+}
+
 /// Nothing when the file is there but cannot be read: the system then fails or succeeds by itself.
 std::optional<OldFile> ReadOldFile(Text<char> path, uint64_t cluster) {
     const OwnedHandle handle = OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
@@ -352,8 +359,8 @@ bool WriteProfileEntry(const ProfileEntry& entry) {
     };
     const std::string path = ProfileFilePath(entry.File);
     if (path.empty()) return write();
-    // Most volumes have room to spare: there the system cannot cut the file, and its call alone keeps a write as
-    // fast as it was without the guard.
+    if (FailsPartWay(path)) return false;
+    // Most volumes have room to spare: there the system cannot cut the file for want of room, and is called at once.
     const auto free = FreeSpaceFor(path);
     if (free && HasRoomToSpare(path, *free, entry)) return write();
     if (IsKeptInRegistry(path, entry.Section)) return write();

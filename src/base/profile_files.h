@@ -17,8 +17,10 @@ struct ProfileEntry {
 
 /// The system's profile functions rewrite the whole INI file in place: the same file, emptied and then written
 /// from its start. They answer TRUE even when the volume ran out of room half-way, which leaves the file cut.
-/// This writes the entry through them, as Write(Private)ProfileString, so that they cannot. A volume whose free
-/// space holds more than any rewrite of the file by this entry could take is left to them at once; otherwise:
+/// They also take what they could read of a file whose medium fails part way for all of it, and write only that
+/// back. This writes the entry through them, as Write(Private)ProfileString, so that they cannot. A file that fails
+/// to read before its end is not given to them: the answer is false. A volume whose free space holds more than any
+/// rewrite of the file by this entry could take is left to them at once; otherwise:
 /// - they are not called, and the answer is false, when the volume cannot hold the file that they would write
 ///   (for a delete, the old file again);
 /// - when the volume is full once they have answered TRUE, with a file that ends on a cluster's edge and is longer

@@ -5,11 +5,13 @@ read-only on the folder `work / FOLDER` (on drive C:, seen as any other folder t
 into the file named first. The loop device is told of the new size, so that every read past the cut fails with an I/O
 error, while the start of that file, its size and the folder stay readable. `remove_medium(work)` takes it all away
 again; it can be called many times, and also after a setup that failed. `make_medium(folder, image, files, cut)` and
-`take_away(folder, image)` do the same for any folder and image. Mounting needs root; where it is refused, setting
-up fails and says why. Shared by the cases of reads and copies that fail part way, and by the fuzzer."""
+`take_away(folder, image)` do the same for any folder and image. With `writable`, the volume is mounted for writing
+too, as a disk that fails to read some sectors still takes writes elsewhere. Mounting needs root; where it is
+refused, setting up fails and says why. Shared by the cases of reads and copies that fail part way, and by the fuzzer."""
 import os
 import shutil
 import subprocess
+import time
 from pathlib import Path
 
 FOLDER = "medium"
@@ -31,6 +33,15 @@ def run(*command):
 def devices_of(image):
     listed = subprocess.run(["losetup", "-j", str(image)], capture_output=True, text=True).stdout
     return [line.split(":", 1)[0] for line in listed.splitlines() if line]
+
+
+def unmount(folder):
+    """A case of another worker that walks the disk can be inside the folder for a moment, which keeps it busy."""
+    deadline = time.monotonic() + 10
+    while (done := subprocess.run(["umount", str(folder)], capture_output=True, text=True)).returncode != 0:
+        if "busy" not in done.stderr or time.monotonic() > deadline:
+            raise RuntimeError(f"umount {folder} failed (mounting needs root): {done.stderr.strip()}")
+        time.sleep(0.1)
 
 
 def take_away(folder, image):
@@ -68,13 +79,13 @@ def remove_medium(work):
     take_away(work / FOLDER, image_of(work))
 
 
-def failing_medium(work, files, cut):
+def failing_medium(work, files, cut, writable=False):
     """`files` maps names to bytes; the first is cut `cut` bytes in (a multiple of 4096), which must lie behind every
     other file. Gives the folder."""
-    return make_medium(work / FOLDER, image_of(work), files, cut)
+    return make_medium(work / FOLDER, image_of(work), files, cut, writable)
 
 
-def make_medium(folder, image, files, cut):
+def make_medium(folder, image, files, cut, writable=False):
     take_away(folder, image)  # left by a run that was stopped half-way
     try:
         image.parent.mkdir(parents=True, exist_ok=True)
@@ -95,10 +106,10 @@ def make_medium(folder, image, files, cut):
                         os.posix_fallocate(made.fileno(), 0, len(content))  # in one piece, where it can be
                     made.write(content)
         finally:
-            run("umount", str(filling))
+            unmount(filling)
             filling.rmdir()
         folder.mkdir(parents=True)
-        run("mount", "-o", "ro,noload", device, str(folder))
+        run("mount", "-o", "noload" if writable else "ro,noload", device, str(folder))
         first = folder / next(iter(files))
         where = physical_range(first, cut, cut + 1)[0]
         kept = [physical_range(first, 0, cut)] if cut else []

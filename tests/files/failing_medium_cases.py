@@ -10,6 +10,7 @@ from cases import Case
 MEDIUM = runpy.run_path(str(Path(__file__).with_name("failing_medium.py")))
 failing_medium, remove_medium = MEDIUM["failing_medium"], MEDIUM["remove_medium"]
 ICONS = runpy.run_path(str(Path(__file__).with_name("icons_cases.py")))
+VERSIONS = runpy.run_path(str(Path(__file__).with_name("versions_cases.py")))
 DIALOGS = runpy.run_path(str(Path(__file__).parents[1] / "dialogs" / "engine_cases.py"))
 
 
@@ -39,14 +40,15 @@ READS = [
 ]
 
 
-def medium_case(name, script, expected, files, cut, work_files=None, error=0, drive=""):
+def medium_case(name, script, expected, files, cut, work_files=None, error=0, drive="", tags=(), writable=False,
+                check=None):
     def setup(work):
         for file, content in (work_files or {}).items():
             (work / file).write_bytes(content)
-        failing_medium(work, files, cut)
+        failing_medium(work, files, cut, writable)
 
-    return Case(f"a medium that fails part way: {name}", script, expected, error=error, drive=drive, setup=setup,
-                teardown=remove_medium)
+    return Case(f"a medium that fails part way: {name}", script, expected, error=error, drive=drive, tags=set(tags),
+                setup=setup, check=check, teardown=remove_medium)
 
 
 def reads_case(label, content, cut):
@@ -68,12 +70,24 @@ def script_of(size, last):
 INI = b"[head]\r\nkey=start\r\n" + text_of(SMALL_CUT * 2) + b"\r\n[tail]\r\nkey=end\r\n"
 
 
+def kept_whole(name, size):
+    def check(work, _):
+        assert (work / "medium" / name).stat().st_size == size, f"{name} was cut"
+    return check
+
+
 def program_cut_in_its_icon():
     """A program whose resource tree reads well, but not the image that its icon group lists."""
     image = ICONS["image"](128, 128, b"\x5a")
     program = ICONS["pe"]((1, ICONS["IMAGE"], ICONS["ENGLISH"], image),
                           (1, ICONS["GROUP"], ICONS["ENGLISH"], ICONS["group"]({1: image})))
     return program, (program.index(image) + len(image) // 2) // 4096 * 4096
+
+
+def program_cut_in_its_version():
+    """A program whose resource tree reads well, but not its version resource, which lies behind a large one."""
+    program = VERSIONS["program"]('1 RCDATA "large.bin"\n' + VERSIONS["VERSION"], {"large.bin": b"\x11" * 70000})
+    return program, program.index("VS_VERSION_INFO".encode("utf-16-le")) // 4096 * 4096
 
 
 def bitmap(width, height):
@@ -92,6 +106,11 @@ def cases():
     yield medium_case("IniReadPvt", 'Echo(IniReadPvt("head", "key", "none", "medium\\big.ini") : " " : LastError())\n'
                       'Echo(IniReadPvt("tail", "key", "none", "medium\\big.ini") : " " : LastError())\n',
                       ["start 0", "none 0"], {"big.ini": INI}, SMALL_CUT)
+    # The system writes back only what it could read: a medium that still takes writes is left with the INI file cut.
+    yield medium_case("IniWritePvt and IniDeletePvt leave the file whole",
+                      'r = IniWritePvt("head", "key", "new", "medium\\big.ini")\nEcho(r : " " : LastError())\n'
+                      'IniDeletePvt("tail", "key", "medium\\big.ini")\nEcho(LastError())\n', ["0 0", "0"],
+                      {"big.ini": INI}, SMALL_CUT, writable=True, check=kept_whole("big.ini", len(INI)))
     # A list box of the file's lines shows none of them, but the notice.
     yield medium_case("TextBox", 'TextBox("Cut", "medium\\big.txt")\n', ["Error opening/finding file:|"],
                       {"big.txt": SMALL}, SMALL_CUT, drive="window Cut\nprint 101\nclick 1\n")
@@ -102,7 +121,13 @@ def cases():
     yield medium_case("a dialog's background bitmap",
                       DIALOGS["define"](DIALOGS["OK"]) + 'dBackground = "medium\\big.bmp"\nDialog("d")\n', [],
                       {"big.bmp": bitmap(1024, 512)}, 512 << 10, error=3945)
-    # The system maps the program to find its resources; a page that cannot be read there must not end the script.
+    # The system maps the program to find its resources; a page that cannot be read there must not end the script,
+    # also where the system calls itself Windows 98.
     program, cut = program_cut_in_its_icon()
     yield medium_case("IconInfo of a program", 'ErrorMode(@OFF)\na = IconInfo("medium\\a.exe", 0)\n'
-                      'Echo(a[0, 0, 0] : " " : LastError())\n', ["0 0"], {"a.exe": program}, cut)
+                      'Echo(a[0, 0, 0] : " " : LastError())\n', ["0 0"], {"a.exe": program}, cut, tags={"win98"})
+    # The system copies the version resource out of its mapping of the program: a program without a readable one
+    # has none.
+    program, cut = program_cut_in_its_version()
+    yield medium_case("FileVerInfo of a program", 'Echo(FileVerInfo("medium\\a.exe", "", "FileDescription"))\n',
+                      ["NONE"], {"a.exe": program}, cut, tags={"win98"})

@@ -51,17 +51,9 @@ HPALETTE CreateBitmapPalette(std::span<const RGBQUAD> colors) {
 
 /// The system maps a bitmap file to load it, and a page that a failing medium cannot give there ends the process. A
 /// read of the whole file fails instead, and leaves its pages at hand for the mapping.
-bool ReadsToItsEnd(const std::string& path) {
+bool CanBeMapped(const std::string& path) {
     const OwnedHandle file = OpenForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    const auto size = file ? GetFileSizeByHandle(file.get()) : std::nullopt;
-    if (!size) return false;
-    std::vector<char> block(64 << 10);
-    uint64_t total = 0;
-    while (const auto read = ReadFileBytes(file.get(), block.data(), block.size())) {
-        if (*read == 0) return total >= *size;
-        total += *read;
-    }
-    return false;
+    return file && ReadsToItsEnd(file.get());
 }
 
 }  // namespace
@@ -69,7 +61,7 @@ bool ReadsToItsEnd(const std::string& path) {
 DialogImage DialogImage::Load(std::string name) {
     DialogImage image;
     const auto path = FindImageFile(name);
-    if (!path || !ReadsToItsEnd(*path)) return image;
+    if (!path || !CanBeMapped(*path)) return image;
     image.bitmap_.reset(static_cast<HBITMAP>(LoadImageA(nullptr, path->c_str(), IMAGE_BITMAP, 0, 0,
                                                         LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_DEFAULTSIZE)));
     image.name_ = std::move(name);

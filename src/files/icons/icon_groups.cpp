@@ -98,10 +98,10 @@ std::string_view IconGroups::BytesOfResource(HRSRC resource) const {
     const void* const file = blockOf(Platform.IsWinNT ? static_cast<const void*>(resource) : bytes);
     if (blockOf(bytes) != file || blockOf(bytes + size - 1) != file) return {};
 
-    // A file that is mapped as it stands (the handle is odd then) reads as zeros from its end to that of the page.
-    // Its bytes are read from the file itself: a page of the mapping that the medium fails to give would end the
-    // process, where a read just fails.
-    const bool flat = Platform.IsWinNT && (reinterpret_cast<uintptr_t>(module_.get()) & 1);
+    // A file that is mapped as it stands (the handle is odd then, whatever the system says it is) reads as zeros from
+    // its end to that of the page. Its bytes are read from the file itself: a page of the mapping that the medium
+    // fails to give would end the process, where a read just fails.
+    const bool flat = reinterpret_cast<uintptr_t>(module_.get()) & 1;
     if (!flat) return {bytes, size};
     auto copy = file_.ReadArray<char>(static_cast<uint64_t>(bytes - static_cast<const char*>(file)),
                                       static_cast<uint32_t>(size));
