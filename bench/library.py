@@ -1,7 +1,7 @@
 """The built-in library: everyday string work, and large texts, lists and files."""
 import random
 
-from workloads import Linear, Versus
+from workloads import Linear, Ratio, Versus
 
 STRINGS = """
 total = 0
@@ -45,6 +45,24 @@ def read_rows(_):
     return 'For i = 1 To 10\n    rows = ArrayFileGetCSV("rows.csv", 0)\nNext\n'
 
 
+
+INI_PRELUDE = 'file = DirGet() : "settings.ini"\n'
+INI_WRITES = """
+For i = 1 To 1000
+    IniWritePvt("Main", "key" : i mod 10, i, file)
+Next
+"""
+INI_WRITES_BARE = """
+For i = 1 To 1000
+    DllCall("kernel32.dll", long:"WritePrivateProfileStringA", lpstr:"Main", lpstr:"key" : i mod 10, lpstr:i, lpstr:file)
+Next
+"""
+
+
+def settings_file(folder):
+    lines = [f"[Section{section}]" + "".join(f"\nentry{n}=value {n}" for n in range(20)) for section in range(20)]
+    (folder / "settings.ini").write_text("\n".join(["[Main]", *lines]) + "\n", newline="\r\n")
+
 def workloads():
     yield Versus("strings", STRINGS, STRINGS_VBS, headline=True)
     yield Linear("StrReplace on 8 MB", on_large_text('StrReplace(text, "words", "letters")'), 8 << 20)
@@ -52,3 +70,5 @@ def workloads():
     yield Linear("StrCnt on 8 MB", on_large_text('StrCnt(text, "WORDS", 1, -1, 0)'), 8 << 20)
     yield Linear("ItemSort of 100,000 items", sort_words, 100_000, write_words)
     yield Linear("ArrayFileGetCSV of 100,000 rows", read_rows, 100_000, write_rows)
+    yield Ratio("1,000 IniWritePvt against the system's own call", INI_WRITES, INI_WRITES_BARE, 1.5,
+                setup=settings_file, prelude=INI_PRELUDE)
