@@ -362,6 +362,38 @@ def move_race_case():
                 files={"racer.qrt": MOVE_RACER}, setup=setup, teardown=unmount_far, tags={"only-x64"})
 
 
+# A script reads the source, at the sharing that its reads have by default, while another moves it to another volume:
+# the reads go on as the copy is made, and the move still moves it.
+MOVE_READ_SCRIPT = f"""
+ErrorMode(@OFF)
+RunShell(Environment("ZOR_BIN") : "zor.exe", "carrier.qrt", "", @HIDDEN, @NOWAIT)
+read = 0
+started = GetTickCount()
+While FileExist("source.bin") && GetTickCount() - started < 30000
+    If FileExist("far\\target.bin")
+        file = FileOpen("source.bin", "READ")
+        If file
+            read = read + 1
+            FileClose(file)
+        EndIf
+    EndIf
+EndWhile
+TimeDelay(0.2)
+Echo("read during the move " : (read > 0) : ", moved " : (FileSize("far\\target.bin") == {MOVE_SIZE}))
+Echo("the mover answered " : FileGet("answer.txt"))
+"""
+CARRIER = 'ErrorMode(@OFF)\nr = ' + MOVER + 'FilePut("answer.txt", r : " " : LastError())\n'
+
+
+def move_read_case():
+    def setup(work):
+        mount_far(work)
+        (work / "source.bin").write_bytes(b"n" * MOVE_SIZE)
+
+    return Case("a script reads a file of 192 MB while another moves it to another volume", MOVE_READ_SCRIPT,
+                ["read during the move 1, moved 1", "the mover answered 1 0"], files={"carrier.qrt": CARRIER}, setup=setup, teardown=unmount_far,
+                tags={"only-x64"})
+
 # A move to another volume gives the target's name the moved file whatever was there, as a rename within a volume
 # does: the other name of a file of two names, and the file that a symbolic link names, keep the old content. A
 # read-only source goes too, and the moved file keeps its attributes.
@@ -399,4 +431,5 @@ def cases():
     yield race_case()
     yield move_kill_case()
     yield move_race_case()
+    yield move_read_case()
     yield replaced_names_case()
