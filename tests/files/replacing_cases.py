@@ -363,19 +363,20 @@ def move_race_case():
 
 
 # A script reads the source, at the sharing that its reads have by default, while another moves it to another volume:
-# the reads go on as the copy is made, and the move still moves it.
+# the reads go on as the copy is made, and the move still moves it. The reader looks at the source only once the copy
+# has begun: a rename, which the mover tries first, fails while any reader holds the file without sharing deletion.
 MOVE_READ_SCRIPT = f"""
 ErrorMode(@OFF)
 RunShell(Environment("ZOR_BIN") : "zor.exe", "carrier.qrt", "", @HIDDEN, @NOWAIT)
 read = 0
 started = GetTickCount()
+While !FileExist("far\\target.bin") && GetTickCount() - started < 30000
+EndWhile
 While FileExist("source.bin") && GetTickCount() - started < 30000
-    If FileExist("far\\target.bin")
-        file = FileOpen("source.bin", "READ")
-        If file
-            read = read + 1
-            FileClose(file)
-        EndIf
+    file = FileOpen("source.bin", "READ")
+    If file
+        read = read + 1
+        FileClose(file)
     EndIf
 EndWhile
 TimeDelay(0.2)
