@@ -101,11 +101,14 @@ bool IsDevice(Text<Char> name) {
 /// locks a byte far past any file's end, which no reader reaches. A rename or a deletion meanwhile is not kept out,
 /// so that readers need not share deletion; the source is claimed for its deletion by name just before the target is
 /// given up, and one that has gone or is another file by then fails the move while the target is still as it was.
-/// Off the NT family a file is deleted only by name, once it is closed.
+/// Off the NT family a file is deleted only by name, once it is closed. A source that is a link of the system's own
+/// is copied from the file that it leads to, but it is the link that goes, as a deletion by name would have it.
 struct HeldSource {
     OwnedHandle File;
     OwnedHandle Claimed;
     BY_HANDLE_FILE_INFORMATION Facts{};
+    BY_HANDLE_FILE_INFORMATION Own{};  // of the source's own entry: the file, or the link
+    DWORD LinkFlag = 0;
 
     template <typename Char>
     explicit HeldSource(Text<Char> source)
@@ -114,6 +117,13 @@ struct HeldSource {
         constexpr DWORD kLockHigh = 0x40000000;
         if (File && (!GetFileInformationByHandle(File.get(), &Facts) || !LockFile(File.get(), 0, kLockHigh, 1, 0)))
             File.reset();
+        Own = Facts;
+        const auto attributes = File && Platform.IsWinNT ? GetAttributes(source) : std::nullopt;
+        if (!attributes || !(*attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
+        LinkFlag = FILE_FLAG_OPEN_REPARSE_POINT;
+        const OwnedHandle link =
+            OpenFileHandle(source, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, LinkFlag);
+        if (!link || !GetFileInformationByHandle(link.get(), &Own)) File.reset();
     }
 
     uint64_t Size() const { return uint64_t{Facts.nFileSizeHigh} << 32 | Facts.nFileSizeLow; }
@@ -128,14 +138,14 @@ struct HeldSource {
         constexpr DWORD kPause = 5;
         for (int attempt = 1; attempt <= kAttempts; ++attempt) {
             Claimed = OpenFileHandle(source, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
-                                     OPEN_EXISTING);
+                                     OPEN_EXISTING, LinkFlag);
             if (Claimed || GetLastError() != ERROR_SHARING_VIOLATION || attempt == kAttempts) break;
             Sleep(kPause);
         }
         BY_HANDLE_FILE_INFORMATION facts{};
         if (Claimed && GetFileInformationByHandle(Claimed.get(), &facts) &&
-            facts.dwVolumeSerialNumber == Facts.dwVolumeSerialNumber && facts.nFileIndexHigh == Facts.nFileIndexHigh &&
-            facts.nFileIndexLow == Facts.nFileIndexLow)
+            facts.dwVolumeSerialNumber == Own.dwVolumeSerialNumber && facts.nFileIndexHigh == Own.nFileIndexHigh &&
+            facts.nFileIndexLow == Own.nFileIndexLow)
             return true;
         if (Claimed) SetLastError(ERROR_FILE_NOT_FOUND);
         Claimed.reset();
@@ -149,7 +159,7 @@ struct HeldSource {
             File.reset();
             return DeleteMovedSource(source);
         }
-        const DWORD attributes = Facts.dwFileAttributes;
+        const DWORD attributes = Own.dwFileAttributes;
         const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
         if (readOnly && !SetAttributesOf(Claimed.get(), attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
         if (MarkForDeletion(Claimed.get(), true)) {
