@@ -231,12 +231,14 @@ bool MoveOverFile(HeldSource& held, Text<Char> source, Text<Char> target) {
 }
 
 /// The system's own move does not tell whether it could delete the source, and looking afterwards would mistake
-/// a new file of that name for it.
+/// a new file of that name for it. Only a move that may replace the target replaces one, should a file of that name
+/// have come meanwhile.
 template <typename Char>
-bool MoveByCopy(Text<Char> source, Text<Char> target) {
+bool MoveByCopy(Text<Char> source, Text<Char> target, bool replacing) {
     HeldSource held(source);
     if (!held.File) return false;
-    return ExistsAsNamed(target) ? MoveOverFile(held, source, target) : MoveToNewFile(held, source, target);
+    if (replacing && ExistsAsNamed(target)) return MoveOverFile(held, source, target);
+    return MoveToNewFile(held, source, target);
 }
 
 template <typename Char>
@@ -248,9 +250,9 @@ template <typename Char>
 bool MoveToUnusedName(Text<Char> source, Text<Char> target) {
     if (Platform.IsWinNT) {
         if (ForChar<Char>(MoveFileExA, MoveFileExW)(source.c_str(), target.c_str(), 0)) return true;
-        return GetLastError() == ERROR_NOT_SAME_DEVICE && MoveByCopy(source, target);
+        return GetLastError() == ERROR_NOT_SAME_DEVICE && MoveByCopy(source, target, false);
     }
-    return OnSameVolume(source, target) ? RenameOnVolume(source, target) : MoveByCopy(source, target);
+    return OnSameVolume(source, target) ? RenameOnVolume(source, target) : MoveByCopy(source, target, false);
 }
 
 }  // namespace
@@ -299,9 +301,9 @@ bool MoveReplacing(Text<Char> source, Text<Char> target) {
     if (Platform.IsWinNT) {
         if (ForChar<Char>(MoveFileExA, MoveFileExW)(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
             return true;
-        return GetLastError() == ERROR_NOT_SAME_DEVICE && MoveByCopy(source, target);
+        return GetLastError() == ERROR_NOT_SAME_DEVICE && MoveByCopy(source, target, true);
     }
-    return OnSameVolume(source, target) ? RenameOverFile(source, target) : MoveByCopy(source, target);
+    return OnSameVolume(source, target) ? RenameOverFile(source, target) : MoveByCopy(source, target, true);
 }
 
 template <typename Char>
