@@ -114,8 +114,10 @@ struct HeldSource {
     explicit HeldSource(Text<Char> source)
         : File(OpenFileHandle(source, GENERIC_READ, FILE_SHARE_READ | (Platform.IsWinNT ? FILE_SHARE_DELETE : 0),
                               OPEN_EXISTING)) {
+        // A file system that keeps no locks still moves the file, as the system's own move did.
         constexpr DWORD kLockHigh = 0x40000000;
-        if (File && (!GetFileInformationByHandle(File.get(), &Facts) || !LockFile(File.get(), 0, kLockHigh, 1, 0)))
+        if (File && (!GetFileInformationByHandle(File.get(), &Facts) ||
+                     (!LockFile(File.get(), 0, kLockHigh, 1, 0) && GetLastError() == ERROR_LOCK_VIOLATION)))
             File.reset();
         Own = Facts;
         const auto attributes = File && Platform.IsWinNT ? GetAttributes(source) : std::nullopt;
