@@ -365,9 +365,11 @@ def copy_row():
         prepared_volume("M", {"keep.bin": OLD_COPY}, None, COPY_SIZES["volume"], stops[work])(work)
 
     def teardown(work):
+        """Also removes the large source, which would stay on the disk until the next batch."""
         if work in stops:
             stops.pop(work).set()
         remove_volume(work, "M")
+        (work / "source.bin").unlink(missing_ok=True)
     statement = 'FileCopy("source.bin", "M:\\keep.bin", 0)'
     script = f'ErrorMode(@OFF)\nr = {statement}\nEcho(r : " " : LastError())\n'
     return Case(f"a full disk keeps the old file: {statement}, the disk filling during the copy", script, ["0 1008"],
