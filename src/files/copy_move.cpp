@@ -48,7 +48,9 @@ bool CheckTargetFreeSpace(Operation operation, Text<Char> source, Text<Char> tar
     if (operation == Operation::Move && EqualNoCase(VolumeOf(source), volume)) return true;
 
     const uint64_t size = GetFileSizeByName(source).value_or(0);
-    const uint64_t freed = operation == Operation::Append ? 0 : GetFileSizeByName(target).value_or(0);
+    // A copy may be written over the old target where only its room makes it fit. A move to another volume keeps
+    // the old target until its copy is whole, and an append keeps it all the same, so neither frees its room.
+    const uint64_t freed = operation == Operation::Copy ? GetFileSizeByName(target).value_or(0) : 0;
     // A quota can leave one folder of a share less room than its root.
     const View<Char> root = IsUncName(volume) ? SplitPath<Char>(fullTarget).Folder : volume;
     return size <= freed || HasDiskFreeSpace<Char>(WithBackslash(root), size - freed);

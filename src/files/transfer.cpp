@@ -96,21 +96,63 @@ bool IsDevice(Text<Char> name) {
     return false;
 }
 
-/// The source of a move that copies, held from before the copy until it is deleted. Others may read it, but not
-/// change, move or delete it meanwhile: a second move of the same file fails before it makes anything, and the file
-/// deleted is the one that was copied. Off the NT family a file is deleted only by name, once it is closed.
+/// The source of a move that copies, held from before the copy until it is deleted. Others may read it but not change
+/// it meanwhile, and a second move of the same file to another volume fails before it makes anything: each mover
+/// locks a byte far past any file's end, which no reader reaches. A rename or a deletion meanwhile is not kept out,
+/// so that readers need not share deletion; the source is claimed for its deletion by name just before the target is
+/// given up, and one that has gone or is another file by then fails the move while the target is still as it was.
+/// Off the NT family a file is deleted only by name, once it is closed. A source that is a link of the system's own
+/// is copied from the file that it leads to, but it is the link that goes, as a deletion by name would have it.
 struct HeldSource {
     OwnedHandle File;
+    OwnedHandle Claimed;
     BY_HANDLE_FILE_INFORMATION Facts{};
+    BY_HANDLE_FILE_INFORMATION Own{};  // of the source's own entry: the file, or the link
+    DWORD LinkFlag = 0;
 
     template <typename Char>
     explicit HeldSource(Text<Char> source)
-        : File(OpenFileHandle(source, GENERIC_READ | (Platform.IsWinNT ? DELETE | FILE_WRITE_ATTRIBUTES : 0),
-                              FILE_SHARE_READ, OPEN_EXISTING)) {
-        if (File && !GetFileInformationByHandle(File.get(), &Facts)) File.reset();
+        : File(OpenFileHandle(source, GENERIC_READ, FILE_SHARE_READ | (Platform.IsWinNT ? FILE_SHARE_DELETE : 0),
+                              OPEN_EXISTING)) {
+        // A file system that keeps no locks still moves the file, as the system's own move did.
+        constexpr DWORD kLockHigh = 0x40000000;
+        if (File && (!GetFileInformationByHandle(File.get(), &Facts) ||
+                     (!LockFile(File.get(), 0, kLockHigh, 1, 0) && GetLastError() == ERROR_LOCK_VIOLATION)))
+            File.reset();
+        Own = Facts;
+        const auto attributes = File && Platform.IsWinNT ? GetAttributes(source) : std::nullopt;
+        if (!attributes || !(*attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
+        LinkFlag = FILE_FLAG_OPEN_REPARSE_POINT;
+        const OwnedHandle link =
+            OpenFileHandle(source, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, LinkFlag);
+        if (!link || !GetFileInformationByHandle(link.get(), &Own)) File.reset();
     }
 
     uint64_t Size() const { return uint64_t{Facts.nFileSizeHigh} << 32 | Facts.nFileSizeLow; }
+
+    /// Once the copy is whole and before it takes the target's place: from now on only this mover can delete the
+    /// source, and readers that do not share deletion fail. False where the source has gone, has become another
+    /// file, or is kept open, for longer than a reader's look at it, in a way that keeps it from being deleted.
+    template <typename Char>
+    bool Claim(Text<Char> source) {
+        if (!Platform.IsWinNT) return true;
+        constexpr int kAttempts = 40;
+        constexpr DWORD kPause = 5;
+        for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+            Claimed = OpenFileHandle(source, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                     OPEN_EXISTING, LinkFlag);
+            if (Claimed || GetLastError() != ERROR_SHARING_VIOLATION || attempt == kAttempts) break;
+            Sleep(kPause);
+        }
+        BY_HANDLE_FILE_INFORMATION facts{};
+        if (Claimed && GetFileInformationByHandle(Claimed.get(), &facts) &&
+            facts.dwVolumeSerialNumber == Own.dwVolumeSerialNumber && facts.nFileIndexHigh == Own.nFileIndexHigh &&
+            facts.nFileIndexLow == Own.nFileIndexLow)
+            return true;
+        if (Claimed) SetLastError(ERROR_FILE_NOT_FOUND);
+        Claimed.reset();
+        return false;
+    }
 
     /// Only once its copy is whole under the target's name.
     template <typename Char>
@@ -119,14 +161,15 @@ struct HeldSource {
             File.reset();
             return DeleteMovedSource(source);
         }
-        const DWORD attributes = Facts.dwFileAttributes;
+        const DWORD attributes = Own.dwFileAttributes;
         const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
-        if (readOnly && !SetAttributesOf(File.get(), attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
-        if (MarkForDeletion(File.get(), true)) {
+        if (readOnly && !SetAttributesOf(Claimed.get(), attributes & ~FILE_ATTRIBUTE_READONLY)) return false;
+        if (MarkForDeletion(Claimed.get(), true)) {
+            Claimed.reset();
             File.reset();
             return true;
         }
-        if (readOnly) SetAttributesOf(File.get(), attributes);
+        if (readOnly) SetAttributesOf(Claimed.get(), attributes);
         return false;
     }
 };
@@ -154,7 +197,7 @@ bool MoveToNewFile(HeldSource& held, Text<Char> source, Text<Char> target) {
     bool marked = MarkForDeletion(copy.get(), true);
     const auto copied = [&] {
         if (CopyStream(held.File.get(), copy.get(), held.Size(), kMoveBlockSize) != StreamResult::Done ||
-            !CarryFacts(copy.get(), held.Facts))
+            !CarryFacts(copy.get(), held.Facts) || !held.Claim(source))
             return false;
         if (marked && !MarkForDeletion(copy.get(), false)) return false;
         marked = false;
@@ -182,7 +225,7 @@ bool MoveOverFile(HeldSource& held, Text<Char> source, Text<Char> target) {
     if (replacement.OverwritesInPlace()) return false;
     OwnedHandle copy = replacement.Open();
     if (!copy || CopyStream(held.File.get(), copy.get(), held.Size(), kMoveBlockSize) != StreamResult::Done ||
-        !CarryFacts(copy.get(), held.Facts) || !replacement.Commit(std::move(copy)) ||
+        !CarryFacts(copy.get(), held.Facts) || !held.Claim(source) || !replacement.Commit(std::move(copy)) ||
         !HoldsFileOfSize(target, held.Size()))
         return false;
     CarryAttributesByName(target, held.Facts);
@@ -190,12 +233,14 @@ bool MoveOverFile(HeldSource& held, Text<Char> source, Text<Char> target) {
 }
 
 /// The system's own move does not tell whether it could delete the source, and looking afterwards would mistake
-/// a new file of that name for it.
+/// a new file of that name for it. Only a move that may replace the target replaces one, should a file of that name
+/// have come meanwhile.
 template <typename Char>
-bool MoveByCopy(Text<Char> source, Text<Char> target) {
+bool MoveByCopy(Text<Char> source, Text<Char> target, bool replacing) {
     HeldSource held(source);
     if (!held.File) return false;
-    return ExistsAsNamed(target) ? MoveOverFile(held, source, target) : MoveToNewFile(held, source, target);
+    if (replacing && ExistsAsNamed(target)) return MoveOverFile(held, source, target);
+    return MoveToNewFile(held, source, target);
 }
 
 template <typename Char>
@@ -207,9 +252,9 @@ template <typename Char>
 bool MoveToUnusedName(Text<Char> source, Text<Char> target) {
     if (Platform.IsWinNT) {
         if (ForChar<Char>(MoveFileExA, MoveFileExW)(source.c_str(), target.c_str(), 0)) return true;
-        return GetLastError() == ERROR_NOT_SAME_DEVICE && MoveByCopy(source, target);
+        return GetLastError() == ERROR_NOT_SAME_DEVICE && MoveByCopy(source, target, false);
     }
-    return OnSameVolume(source, target) ? RenameOnVolume(source, target) : MoveByCopy(source, target);
+    return OnSameVolume(source, target) ? RenameOnVolume(source, target) : MoveByCopy(source, target, false);
 }
 
 }  // namespace
@@ -258,9 +303,9 @@ bool MoveReplacing(Text<Char> source, Text<Char> target) {
     if (Platform.IsWinNT) {
         if (ForChar<Char>(MoveFileExA, MoveFileExW)(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
             return true;
-        return GetLastError() == ERROR_NOT_SAME_DEVICE && MoveByCopy(source, target);
+        return GetLastError() == ERROR_NOT_SAME_DEVICE && MoveByCopy(source, target, true);
     }
-    return OnSameVolume(source, target) ? RenameOverFile(source, target) : MoveByCopy(source, target);
+    return OnSameVolume(source, target) ? RenameOverFile(source, target) : MoveByCopy(source, target, true);
 }
 
 template <typename Char>

@@ -301,8 +301,9 @@ ROWS = [
       "single.ini": SINGLE_QUOTED_INI, "omega.ini": OMEGA_INI, "widened.ini": WIDENED_INI}, FULL, None),
     ("L", [('IniWritePvt("sec", "key9", StrFill("v", 20000), "L:\\keep.ini")', "0 0")], {"keep.ini": OLD_INI},
      NEARLY_FULL, None),
-    # A copy that fits only into the old file's room is made over it, as before: the check of room lets it pass.
-    ("V", [('FileCopy("fits.bin", "V:\\keep.txt", 0)', "1 0")], {"keep.txt": OLD_TEXT}, 28 << 10, {"keep.txt": FITS}),
+    # A copy that fits only into the old file's room is made over it, as before: the check of room lets it pass. A
+    # move keeps the old file until its copy is whole, so it needs the room for both, and says that there is none.
+    ("V", [('FileMove("fits.bin", "V:\\keep.txt", 0)', "0 1405"), ('FileCopy("fits.bin", "V:\\keep.txt", 0)', "1 0")], {"keep.txt": OLD_TEXT}, 28 << 10, {"keep.txt": FITS}),
     # With room enough, on the volume or in the clusters that the old file holds, the file is replaced as before,
     # and nothing else is left on the volume.
     ("N", [('FilePut("N:\\keep.txt", "new")', "3 0")], {"keep.txt": OLD_TEXT}, 64 << 10, {"keep.txt": b"new"}),
@@ -364,9 +365,11 @@ def copy_row():
         prepared_volume("M", {"keep.bin": OLD_COPY}, None, COPY_SIZES["volume"], stops[work])(work)
 
     def teardown(work):
+        """Also removes the large source, which would stay on the disk until the next batch."""
         if work in stops:
             stops.pop(work).set()
         remove_volume(work, "M")
+        (work / "source.bin").unlink(missing_ok=True)
     statement = 'FileCopy("source.bin", "M:\\keep.bin", 0)'
     script = f'ErrorMode(@OFF)\nr = {statement}\nEcho(r : " " : LastError())\n'
     return Case(f"a full disk keeps the old file: {statement}, the disk filling during the copy", script, ["0 1008"],

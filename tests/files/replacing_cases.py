@@ -3,10 +3,12 @@ and nothing is left beside it.
 
 Both cases start further programs and race them, which under emulation takes seconds a start, longer than the
 writes that are to be raced, so they run on the 64-bit build only."""
+import ctypes
 import multiprocessing
 import os
 import random
 import runpy
+import select
 import signal
 import subprocess
 import time
@@ -15,6 +17,8 @@ from pathlib import Path
 from cases import Case
 
 DISKS = runpy.run_path(str(Path(__file__).with_name("full_disk_cases.py")))
+VANISHING = runpy.run_path(str(Path(__file__).with_name("vanishing_drive_cases.py")))
+LIBC, IN_MODIFY, IN_CREATE = (VANISHING[name] for name in ("LIBC", "IN_MODIFY", "IN_CREATE"))
 
 # A process of its own, which no thread of the tests keeps waiting for the interpreter's lock.
 WATCHERS = multiprocessing.get_context("fork")
@@ -36,22 +40,36 @@ def processes_of(prefix, script):
             yield int(entry.name)
 
 
-def kill_writers(prefix, stop, script, moments):
-    """Kills each writer that starts, at a random moment of `moments` seconds after it is seen, until `stop` is set."""
+def kill_writers(prefix, stop, script, moments, written=None):
+    """Kills each writer that starts, at a random moment of `moments` seconds after it is seen, until `stop` is set.
+    With a folder `written`, three kills in four count their moment from the writer's first write there instead."""
     deadline = time.monotonic() + 120
-    while not stop.is_set() and time.monotonic() < deadline:
-        writers = list(processes_of(prefix, script))
-        if not writers:
-            time.sleep(0.01)
-            continue
-        time.sleep(random.uniform(*moments))
-        for writer in writers:
-            try:
-                os.kill(writer, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        while not stop.is_set() and any(True for _ in processes_of(prefix, script)):
-            time.sleep(0.01)
+    watch = -1
+    if written:
+        watch = LIBC.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        if watch < 0 or LIBC.inotify_add_watch(watch, str(written).encode(), IN_MODIFY | IN_CREATE) < 0:
+            raise OSError(ctypes.get_errno(), "cannot watch the folder")
+    try:
+        while not stop.is_set() and time.monotonic() < deadline:
+            writers = list(processes_of(prefix, script))
+            if not writers:
+                time.sleep(0.01)
+                continue
+            if watch >= 0 and random.random() < 0.75:
+                while select.select([watch], [], [], 0)[0]:
+                    os.read(watch, 1 << 16)
+                select.select([watch], [], [], 5)
+            time.sleep(random.uniform(*moments))
+            for writer in writers:
+                try:
+                    os.kill(writer, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            while not stop.is_set() and any(True for _ in processes_of(prefix, script)):
+                time.sleep(0.01)
+    finally:
+        if watch >= 0:
+            os.close(watch)
 
 
 OLD, NEW = "o", "n"
@@ -92,16 +110,17 @@ Next
 """
 
 
-def killer(script, moments=(0.15, 0.6)):
+def killer(script, moments=(0.15, 0.6), written=None):
     """The setup and the teardown of a case whose prefix has a killer of its own for the processes that run `script`:
     the same case runs in the prefix of each variant. The moments of the writers' loops are spread by default over
     the first half second of writing, in which each write takes some milliseconds and most of the time goes to the
-    swap."""
+    swap. `written` names a folder of the work folder whose first write by a writer starts most moments."""
     stops = {}
 
     def setup(work):
         stops[work] = WATCHERS.Event()
-        WATCHERS.Process(target=kill_writers, args=(work.parents[3], stops[work], script, moments),
+        watched = work / written if written else None
+        WATCHERS.Process(target=kill_writers, args=(work.parents[3], stops[work], script, moments, watched),
                          daemon=True).start()
 
     def teardown(work):
@@ -213,7 +232,9 @@ def unmount_far(work):
 
 
 def move_kill_case():
-    setup_killer, teardown_killer = killer(b"mover.qrt", moments=(0.05, 0.9))
+    # A copy of 192 MB to the tmpfs takes a fifth of a second or so, which the start of a process under Wine can
+    # outlast: most kills are timed from the copy's first write, the rest from the mover's start.
+    setup_killer, teardown_killer = killer(b"mover.qrt", moments=(0, 0.3), written="far")
 
     def setup(work):
         far = mount_far(work)
@@ -341,6 +362,39 @@ def move_race_case():
                 files={"racer.qrt": MOVE_RACER}, setup=setup, teardown=unmount_far, tags={"only-x64"})
 
 
+# A script reads the source, at the sharing that its reads have by default, while another moves it to another volume:
+# the reads go on as the copy is made, and the move still moves it. The reader looks at the source only once the copy
+# has begun: a rename, which the mover tries first, fails while any reader holds the file without sharing deletion.
+MOVE_READ_SCRIPT = f"""
+ErrorMode(@OFF)
+RunShell(Environment("ZOR_BIN") : "zor.exe", "carrier.qrt", "", @HIDDEN, @NOWAIT)
+read = 0
+started = GetTickCount()
+While !FileExist("far\\target.bin") && GetTickCount() - started < 30000
+EndWhile
+While FileExist("source.bin") && GetTickCount() - started < 30000
+    file = FileOpen("source.bin", "READ")
+    If file
+        read = read + 1
+        FileClose(file)
+    EndIf
+EndWhile
+TimeDelay(0.2)
+Echo("read during the move " : (read > 0) : ", moved " : (FileSize("far\\target.bin") == {MOVE_SIZE}))
+Echo("the mover answered " : FileGet("answer.txt"))
+"""
+CARRIER = 'ErrorMode(@OFF)\nr = ' + MOVER + 'FilePut("answer.txt", r : " " : LastError())\n'
+
+
+def move_read_case():
+    def setup(work):
+        mount_far(work)
+        (work / "source.bin").write_bytes(b"n" * MOVE_SIZE)
+
+    return Case("a script reads a file of 192 MB while another moves it to another volume", MOVE_READ_SCRIPT,
+                ["read during the move 1, moved 1", "the mover answered 1 0"], files={"carrier.qrt": CARRIER}, setup=setup, teardown=unmount_far,
+                tags={"only-x64"})
+
 # A move to another volume gives the target's name the moved file whatever was there, as a rename within a volume
 # does: the other name of a file of two names, and the file that a symbolic link names, keep the old content. A
 # read-only source goes too, and the moved file keeps its attributes.
@@ -378,4 +432,5 @@ def cases():
     yield race_case()
     yield move_kill_case()
     yield move_race_case()
+    yield move_read_case()
     yield replaced_names_case()

@@ -90,10 +90,12 @@ def vanishing_volume(letter, statement, expected, target, old=None, tags=frozens
         assert source.read_bytes() == SOURCE, "the source was changed"
 
     def teardown(work):
+        """Also removes the large source, which would stay on the disk until the next batch."""
         if work in stops:
             stops.pop(work).set()
         remove(work)
         shutil.rmtree(volume(work), ignore_errors=True)
+        (work / "source.bin").unlink(missing_ok=True)
 
     script = f'ErrorMode(@OFF)\nr = {statement}\nEcho(r : " " : LastError())\n'
     return Case(f"a volume that goes away during the copy: {statement}", script, [expected], setup=setup, check=check,
