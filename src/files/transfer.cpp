@@ -11,10 +11,14 @@ namespace {
 
 enum class StreamResult { Done, ReadFailed, WriteFailed };
 
+/// The block of a copy to a port and of an append.
+constexpr size_t kStreamBlockSize = 28672;
+
 /// Copies the rest of `from` to `to`. Where the size of what is left is known, a read that ends before it fails
 /// too: the medium may give up before the end without saying so. A file that grows meanwhile is copied as far as
 /// it reaches.
-StreamResult CopyStream(HANDLE from, HANDLE to, std::optional<uint64_t> size = std::nullopt, size_t blockSize = 28672) {
+StreamResult CopyStream(HANDLE from, HANDLE to, std::optional<uint64_t> size = std::nullopt,
+                        size_t blockSize = kStreamBlockSize) {
     std::vector<char> block(blockSize);
     uint64_t copied = 0;
     while (const auto read = ReadFileBytes(from, block.data(), block.size())) {
